@@ -53,6 +53,13 @@ constexpr MenuItem kZoom[] = {
     {"Zoom &Y-Z", ID_TRACE_ZOOM_YZ},
 };
 
+// The serial trace window's display.
+constexpr MenuItem kViewType[] = {
+    {"&Packet", 34216},
+    {"&Data", 34218},
+    {"&Lane", 34219},
+};
+
 constexpr MenuItem kView[] = {
     {"&Toolbars", ID_VIEW_TOOLBARS},
     {"&Status Bar", ID_VIEW_STATUS_BAR},
@@ -70,6 +77,7 @@ constexpr MenuItem kView[] = {
     Sep,
     {"&Zoom", 0, kZoom},
     {"Trace &Info...", ID_TRACE_INFO},
+    {"View T&ype", 0, kViewType},
     {"Li&nk Status...", ID_VIEW_LINK_STATUS},
 };
 
@@ -155,6 +163,8 @@ constexpr MenuItem kHostPc[] = {
 
 constexpr MenuItem kTools[] = {
     {"&Trace Compare...", ID_TOOLS_TRACE_COMPARE},
+    {"Trace &Verification...", 34334},
+    {"Trace &Counting...", ID_TRACE_COUNT},
     {"Address &Mnemonics...", ID_TOOLS_ADDRESS_MNEMONICS},
     {"Com&pliance Test...", ID_TOOLS_COMPLIANCE},
     {"Host PC", 0, kHostPc},
@@ -228,6 +238,13 @@ constexpr MenuItem kBusTrace[] = {
     {"&Options...", ID_TRACE_OPTIONS},
     {"C&ustomize...", ID_TRACE_CUSTOMIZE},
 };
+// Where the serial trace's AbsTime counts from.
+constexpr MenuItem kSerialAbsTime[] = {
+    {"Ze&ro AbsTime at First Packet", 34309},
+    {"Zero Abstime at &Trigger Packet", 34311},
+    {"&Zero AbsTime Here", 34312},
+    {"AbsTime as &Recorded", 34313},
+};
 // The serial trace's packet display.
 constexpr MenuItem kSerialTracePacket[] = {
     {"&Copy", ID_EDIT_COPY},
@@ -246,6 +263,51 @@ constexpr MenuItem kSerialTracePacket[] = {
     {"Colla&pse All Split Transactions", 34251},
     {"Expan&d All Split Transactions", 34252},
     Sep,
+    {"&Synchronize Views", 34245},
+    {"AbsTi&me", 0, kSerialAbsTime},
+    {"D&ecoding && Formatting...", ID_TRACE_DECODING},
+    Sep,
+    {"&Options...", ID_TRACE_OPTIONS},
+    {"C&ustomize...", ID_TRACE_CUSTOMIZE},
+};
+// The serial trace's data display.
+constexpr MenuItem kSerialTraceData[] = {
+    {"&Copy", ID_EDIT_COPY},
+    Sep,
+    {"Insert &Field(s)...", ID_TRACE_INSERT_FIELDS},
+    {"Delete F&ield", ID_TRACE_DELETE_FIELD},
+    Sep,
+    {"To&ggle Bookmark\tCtrl+F2", ID_TRACE_TOGGLE_BOOKMARK},
+    {"&Bookmarks...\tAlt+F2", ID_TRACE_BOOKMARKS},
+    {"Clear All Boo&kmarks", ID_TRACE_CLEAR_BOOKMARKS},
+    {"&Next Bookmark\tF2", ID_TRACE_NEXT_BOOKMARK},
+    {"Pre&vious Bookmark\tShift+F2", ID_TRACE_PREVIOUS_BOOKMARK},
+    Sep,
+    {"Best Fi&t", ID_TRACE_BEST_FIT},
+    {"Fit to Win&dow", ID_TRACE_FIT_TO_WINDOW},
+    Sep,
+    {"&Synchronize Views", 34245},
+    {"AbsTi&me", 0, kSerialAbsTime},
+    {"D&ecoding && Formatting...", ID_TRACE_DECODING},
+    Sep,
+    {"&Options...", ID_TRACE_OPTIONS},
+    {"C&ustomize...", ID_TRACE_CUSTOMIZE},
+};
+// The serial trace's lane display: its columns are the link's lanes.
+constexpr MenuItem kSerialTraceLane[] = {
+    {"&Copy", ID_EDIT_COPY},
+    Sep,
+    {"To&ggle Bookmark\tCtrl+F2", ID_TRACE_TOGGLE_BOOKMARK},
+    {"&Bookmarks...\tAlt+F2", ID_TRACE_BOOKMARKS},
+    {"Clear All Boo&kmarks", ID_TRACE_CLEAR_BOOKMARKS},
+    {"&Next Bookmark\tF2", ID_TRACE_NEXT_BOOKMARK},
+    {"Pre&vious Bookmark\tShift+F2", ID_TRACE_PREVIOUS_BOOKMARK},
+    Sep,
+    {"Best Fi&t", ID_TRACE_BEST_FIT},
+    {"Fit to Win&dow", ID_TRACE_FIT_TO_WINDOW},
+    Sep,
+    {"&Synchronize Views", 34245},
+    {"AbsTi&me", 0, kSerialAbsTime},
     {"D&ecoding && Formatting...", ID_TRACE_DECODING},
     Sep,
     {"&Options...", ID_TRACE_OPTIONS},
@@ -254,6 +316,8 @@ constexpr MenuItem kSerialTracePacket[] = {
 constexpr MenuItem kTraceMenus[] = {
     {"BusTrace", 0, kBusTrace},
     {"SerialTracePacket", 0, kSerialTracePacket},
+    {"SerialTraceData", 0, kSerialTraceData},
+    {"SerialTraceLane", 0, kSerialTraceLane},
 };
 
 // The packet distribution bar's context menu (resource 398).

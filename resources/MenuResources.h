@@ -23,7 +23,9 @@ struct MenuItem {
 std::span<const MenuItem> MainMenu();
 // A context menu resource: its pop-ups, in order (empty for an unknown id).
 // 176: the trace windows; pop-up 0 "BusTrace" is the parallel-bus trace's.
-// Pop-up 1 "SerialTracePacket" is the serial trace's packet display's.
+// Pop-up 1 "SerialTracePacket" is the serial trace's packet display's, 2
+// "SerialTraceData" its data display's and 3 "SerialTraceLane" its lane
+// display's.
 // 179: the analyzer setup window; "PopupEvent" (the events pane),
 // "PopupSequencer" (the sequencer text editor, its statement commands in
 // the "Statement &Edit" pop-up) and "PopupSequencerDiagram" (the diagram).

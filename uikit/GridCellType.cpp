@@ -70,7 +70,18 @@ QSize GridCellType::GetBestSize(const QFontMetrics& metrics, GridCell* cell)
 {
     const QFontMetrics own = cell->GetFont() ? QFontMetrics(*cell->GetFont()) : metrics;
     const int bitmap = cell->GetBitmap() ? cell->GetBitmap()->width() + 2 : 0;
-    return QSize(own.horizontalAdvance(cell->GetText()) + bitmap + 2 * GridCtrl::kCellMargin, own.height() + 2);
+    // The font of the measure: the cell's own, else the grid's (whose
+    // metrics the grid passes), else the metrics' rounded advance.
+    const QFont* font = cell->GetFont() ? cell->GetFont() : Grid() ? &Grid()->font() : nullptr;
+    const int text = font ? TextWidth(*font, cell->GetText()) : own.horizontalAdvance(cell->GetText());
+    return QSize(text + bitmap + 2 * GridCtrl::kCellMargin, own.height() + 2);
+}
+
+int GridCellType::TextWidth(const QFont& font, const QString& text)
+{
+    // The whole pixels the text covers: the rounded advance can be a
+    // fraction short of what the painter lays out (and then cuts).
+    return static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
 }
 
 int GridCellType::ButtonWidth() { return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent); }

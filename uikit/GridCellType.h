@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+class QFont;
 class QFontMetrics;
 class QPainter;
 class QPoint;
@@ -41,6 +42,8 @@ public:
     // Whether one pixel lines along a rectangle's edges may be filled as one
     // pixel rectangles (which costs a fraction of drawing them as lines).
     static bool PixelLines(const QPainter* painter, const QRect& rect);
+    // The width a text takes in whole pixels (never less than it paints).
+    static int TextWidth(const QFont& font, const QString& text);
     // Width of the buttons of the button types: a scroll bar's width.
     static int ButtonWidth();
     int NotifyGrid(int col, std::int32_t row, int code, const CellTypeParam& param = {});

@@ -1,5 +1,6 @@
 #include "uikit/GridCtrl.h"
 
+#include "uikit/GridArrowType.h"
 #include "uikit/GridBitmaps.h"
 #include "uikit/GridCellType.h"
 #include "uikit/GridCheckBoxType.h"
@@ -35,6 +36,7 @@ GridCtrl::GridCtrl(QWidget* parent)
     ownTypes_.push_back(std::make_unique<GridDropListType>());
     ownTypes_.push_back(std::make_unique<GridSpinType>());
     ownTypes_.push_back(std::make_unique<GridCheckBoxType>());
+    ownTypes_.push_back(std::make_unique<GridArrowType>());
     for (auto& type : ownTypes_)
         AddCellType(type.get());
     const int line = fontMetrics().height() + 4;
@@ -364,6 +366,11 @@ int GridCtrl::GetColTranslation(int col) const
 
 int GridCtrl::BestFit(int startCol, int endCol, int rowsToScan)
 {
+    return BestFit(startCol, endCol, std::vector<RowRun>{{0, rowsToScan}});
+}
+
+int GridCtrl::BestFit(int startCol, int endCol, const std::vector<RowRun>& runs)
+{
     if (startCol > endCol)
         std::swap(startCol, endCol);
     if (startCol < -2 || endCol >= cols_.Count())
@@ -380,9 +387,11 @@ int GridCtrl::BestFit(int startCol, int endCol, int rowsToScan)
         };
         for (int h = -headingRows_; h < 0; ++h)
             measure(h);
-        std::int32_t row = rows_.NextShown(0, 1);
-        for (int n = 0; n < rowsToScan && row >= 0; ++n, row = rows_.NextShown(static_cast<std::int64_t>(row) + 1, 1))
-            measure(row);
+        for (const RowRun& run : runs) {
+            std::int32_t row = rows_.NextShown(std::max<std::int32_t>(0, run.first), 1);
+            for (int n = 0; n < run.count && row >= 0; ++n, row = rows_.NextShown(static_cast<std::int64_t>(row) + 1, 1))
+                measure(row);
+        }
         if (col < 0)
             sideWidths_[-col - 1] = width;
         else
@@ -1356,6 +1365,14 @@ void GridCtrl::mousePressEvent(QMouseEvent* event)
         viewport()->setCursor(Qt::SplitHCursor);
         return;
     }
+    if (const int sized = left ? SizableColumnBorder(point) : -1; sized >= 0) {
+        QRect heading;
+        GetCellRect(sized, -1, &heading);
+        sizingCol_ = sized;
+        sizingOffset_ = heading.left();
+        viewport()->setCursor(Qt::SplitHCursor);
+        return;
+    }
     if (col < 0 && row < 0) {
         if (left)
             OnCB_LClicked(1, rect, point, 0);
@@ -1425,6 +1442,13 @@ void GridCtrl::mouseReleaseEvent(QMouseEvent* event)
         SizeSideHeading(point.x());
         return;
     }
+    if (sizingCol_ >= 0) {
+        SizeColumnTo(point.x());
+        sizingCol_ = -1;
+        sizingCursor_ = false;
+        viewport()->unsetCursor();
+        return;
+    }
     if (swapFrom_ >= 0) {
         const int from = swapFrom_;
         swapFrom_ = -1;
@@ -1471,6 +1495,34 @@ void GridCtrl::mouseDoubleClickEvent(QMouseEvent* event)
         OnDClicked(col, row, rect, point, 0);
 }
 
+int GridCtrl::SizableColumnBorder(const QPoint& point)
+{
+    if (point.y() < 0 || point.y() >= TopHeight() || point.x() < SideWidth())
+        return -1;
+    int col = -3;
+    std::int32_t row = -3;
+    if (GetCellFromPoint(point.x(), point.y(), &col, &row) != 0 || col < 0)
+        return -1;
+    QRect heading;
+    if (GetCellRect(col, -1, &heading) != 0)
+        return -1;
+    int border = -1;
+    if (point.x() >= heading.right() - 2)
+        border = col;
+    else if (point.x() <= heading.left() + 2)
+        border = cols_.NextShown(static_cast<std::int64_t>(col) - 1, -1);
+    return border >= 0 && OnCanSizeCol(border) ? border : -1;
+}
+
+void GridCtrl::SizeColumnTo(int x)
+{
+    if (sizingCol_ < 0 || sizingCol_ >= cols_.Count())
+        return;
+    int width = std::max(0, x - sizingOffset_ + 1);
+    OnColSizing(sizingCol_, &width);
+    SetColWidth(sizingCol_, std::max(0, width));
+}
+
 bool GridCtrl::OnSideHeadingBorder(const QPoint& point) const
 {
     const int border = SideWidth();
@@ -1497,9 +1549,14 @@ void GridCtrl::mouseMoveEvent(QMouseEvent* event)
         SizeSideHeading(point.x());
         return;
     }
+    if (sizingCol_ >= 0) {
+        SizeColumnTo(point.x());
+        return;
+    }
     // Over a border that may be dragged, the sizing cursor.
-    const bool sizable = event->buttons() == Qt::NoButton && sideCols_ > 0 && OnSideHeadingBorder(point) &&
-                         OnCanSizeSideHdg();
+    const bool sizable = event->buttons() == Qt::NoButton &&
+                         ((sideCols_ > 0 && OnSideHeadingBorder(point) && OnCanSizeSideHdg()) ||
+                          SizableColumnBorder(point) >= 0);
     if (sizable != sizingCursor_) {
         sizingCursor_ = sizable;
         if (sizable)

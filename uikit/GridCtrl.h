@@ -40,7 +40,7 @@ class GridCtrl : public QAbstractScrollArea {
 public:
     static constexpr int kCellMargin = 3;
     // Indices of the built-in cell types.
-    enum : int { kTypeNormal = 0, kTypeDropList = 1, kTypeSpin = 2, kTypeCheckBox = 3 };
+    enum : int { kTypeNormal = 0, kTypeDropList = 1, kTypeSpin = 2, kTypeCheckBox = 3, kTypeArrow = 4 };
     // Current-cell modes (bits): focus frame, highlighted current row.
     enum : int { kCurrentFocus = 1, kCurrentHighlightRow = 2 };
     // Where a point lies.
@@ -99,6 +99,13 @@ public:
     int GetColTranslation(int col) const;
     // Widens columns to their widest text over the headings and the first rows.
     int BestFit(int startCol, int endCol, int rowsToScan);
+    // Best fit measured on runs of shown rows: each run from its first row
+    // (or the next shown one) for its number of rows; headings always.
+    struct RowRun {
+        std::int32_t first = 0;
+        int count = 0;
+    };
+    int BestFit(int startCol, int endCol, const std::vector<RowRun>& runs);
     // Shares the width left by the other columns among startCol..endCol.
     int FitToWindow(int startCol, int endCol);
     // Whether a heading cell's text is wider than the cell (it is drawn cut
@@ -200,6 +207,11 @@ public:
     // change. The column next to the cells (-1) takes the difference.
     virtual int OnCanSizeSideHdg() { return 0; }
     virtual void OnSideHdgSizing(int* width) {}
+    // Sizing a column by dragging the right border of its top heading:
+    // whether the column may be sized (the default: no), then each new
+    // width, which the hook may change.
+    virtual int OnCanSizeCol(int col) { return 0; }
+    virtual void OnColSizing(int col, int* width) {}
     virtual void OnColSwapped(int fromCol, int toCol) {}
     virtual void OnGetCell(int col, std::int32_t row, GridCell* cell) {}
     virtual int OnCellTypeNotify(int typeIndex, int col, std::int32_t row, int code, const CellTypeParam& param) { return 1; }
@@ -302,6 +314,10 @@ private:
     void AutoScrollStep();
     // Whether a point lies on the side heading's right border.
     bool OnSideHeadingBorder(const QPoint& point) const;
+    // The column whose top heading's right border lies under the point (3
+    // pixels either side) and that may be sized, else -1.
+    int SizableColumnBorder(const QPoint& point);
+    void SizeColumnTo(int x);
     void SizeSideHeading(int width);
 
     std::unique_ptr<GridMemDataSource> memory_;
@@ -382,6 +398,8 @@ private:
     grid::CBookmarkList bookmarks_;
     int swapFrom_ = -1;
     bool sizingSide_ = false;
+    int sizingCol_ = -1;          // the column a heading border drag sizes
+    int sizingOffset_ = 0;        // its left edge's x
     bool sizingCursor_ = false;
     bool dragSelecting_ = false;
     // How far the pressed cell scrolled into view at the press; the release

@@ -527,7 +527,10 @@ bool CMainFrame::CloseTraceToolDialogs() {
     for (uikit::Document* doc : RunTraceDocuments(app_)) {
         if (dynamic_cast<CSerialTraceDoc*>(doc)) {
             for (uikit::View* view : doc->Views())
-                if (auto* serialView = dynamic_cast<CSerialTraceView*>(view)) open |= serialView->CloseTraceCheckDlg();
+                if (auto* serialView = dynamic_cast<CSerialTraceView*>(view)) {
+                    open |= serialView->CloseTraceCheckDlg();
+                    open |= serialView->CloseTraceCountDlg();
+                }
             continue;
         }
         auto* trace = dynamic_cast<CTraceDoc*>(doc);

@@ -38,12 +38,20 @@ QString CPCCellType::DisplayText(CPCCell* cell, bool choice)
 int CPCCellType::GetBestWidth(QPainter* painter, CPCCell* cell)
 {
     const QFont* font = CellFont(cell);
-    const QFontMetrics metrics(font ? *font : (painter ? painter->font() : QApplication::font()));
+    // Measured in the font the cell is painted in.
+    const QFont measured = font ? *font
+                           : painter ? painter->font()
+                           : grid_ ? grid_->PaintFont()
+                                   : QApplication::font();
     const bool choice = drawChoiceText_ || (cell->GetCellTypeEx() & 0x8);
-    int value = metrics.horizontalAdvance(DisplayText(cell, choice));
+    // Whole pixels: the rounded advance can be a fraction short of the
+    // painted text, which would then be cut.
+    const QFontMetricsF exact(measured);
+    auto width = [&](const QString& text) { return static_cast<int>(std::ceil(exact.horizontalAdvance(text))); };
+    int value = width(DisplayText(cell, choice));
     if (const void* bitmap = cell->GetBitmap())
         value += static_cast<const QPixmap*>(bitmap)->width() + 4;
-    int label = cell->GetLabelText() ? metrics.horizontalAdvance(QString::fromUtf8(cell->GetLabelText())) : 0;
+    int label = cell->GetLabelText() ? width(QString::fromUtf8(cell->GetLabelText())) : 0;
     if (const void* bitmap = cell->GetLabelBitmap())
         label += static_cast<const QPixmap*>(bitmap)->width() + 4;
     const int margin = grid_ ? grid_->Info()->cellMargin : 4;

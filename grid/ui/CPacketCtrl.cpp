@@ -797,6 +797,13 @@ void CPacketCtrl::SetVerticalTracking(int mode)
     vScroll_->UpdateVerticalBar();
 }
 
+QFont CPacketCtrl::PaintFont() const
+{
+    if (const QFont* font = DefaultFont())
+        return *font;
+    return grid_ ? grid_->font() : font();
+}
+
 int CPacketCtrl::SetDefaultFont(const QFont* font)
 {
     if (!font)

@@ -230,6 +230,9 @@ public:
     int SetDefaultFont(const QFont* font);
     int SetDoubleBuffering(int mode);
     const QFont* DefaultFont() const { return static_cast<const QFont*>(info_->defaultFont); }
+    // The font cells without a font of their own are painted in: the
+    // default font, else the drawing window's (the control's own font).
+    QFont PaintFont() const;
 
     CPCGridInfo* Info() const { return info_.get(); }
     CPCGrid* GridWindow() const { return grid_; }

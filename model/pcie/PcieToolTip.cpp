@@ -234,7 +234,8 @@ void WritePacketToolTip(const CModelDefinition& model, std::uint64_t packetNumbe
     h += "<table align=center valign=middle border=1><tr><td colspan=";
     AppendDecimal(h, columns);
     h += "><center><h2>Packet #";
-    AppendDecimal(h, packetNumber);
+    // Numbers count from the trigger packet: those before it are negative.
+    AppendDecimal(h, static_cast<std::int64_t>(packetNumber));
     h += "</h2></center></td><td colspan=";
     AppendDecimal(h, columns);
     h += "><center><bmp idres=";

@@ -106,7 +106,8 @@ TEST(GridEllipsis, ButtonWidensTheBestSizeAndIsDrawn)
     ButtonGrid grid;
     uikit::GridCell cell;
     cell.SetText(QStringLiteral("value 0"));
-    uikit::GridCellType plain;
+    uikit::GridCellType plain;   // measured as the grid's own types are
+    plain.Bind(&grid, 0);
     const QFontMetrics metrics(grid.font());
     EXPECT_EQ(grid.type.GetBestSize(metrics, &cell).width(),
               plain.GetBestSize(metrics, &cell).width() + uikit::GridCellType::ButtonWidth());

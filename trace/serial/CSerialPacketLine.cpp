@@ -3,6 +3,7 @@
 #include "model/CFieldDefinition.h"
 #include "model/CModelDefinition.h"
 #include "model/CAddrMnemonic.h"
+#include "model/ProtocolRuleRecord.h"
 #include "trace/CTraceField.h"
 #include "trace/serial/CSerialPacketRows.h"
 #include "trace/serial/SerialGridRules.h"
@@ -19,6 +20,7 @@ namespace packetline {
 
 constexpr std::size_t kLineWords = (serialfile::kMaxPacketRecord + 3) / 4 + 1;
 constexpr std::uint32_t kSpecialField = 0x40000;
+constexpr std::uint32_t kOptionalField = 0x1000000;   // the model says whether a packet holds it
 constexpr std::uint32_t kComparePayloadField = 0x200000;
 constexpr std::uint16_t kUpstreamBit = 0x1000;
 const std::string kEmpty;
@@ -249,6 +251,10 @@ bool CSerialPacketLine::LoadRow(std::int64_t row)
         const std::string& name = definition->GetName();
         const bool decoded = (field->GetFlags() & CTraceField::kFlagDecode) != 0;
         const int flags = serialgrid::DataCellFlags(decodeFlags_, decoded, packet == 0);
+        // An optional field the packet does not carry (the ECRC of a TLP
+        // without a digest) shows no value.
+        if ((definition->GetFlags() & kOptionalField) && model->IsFieldAbsent(field, &context_, words) != 0)
+            continue;
         // The CRC fields (special ones too) are checked against the calculated value.
         if (name == "ECRC" || name == "LCRC" || name == "CRC") {
             std::uint32_t calculated = 0;
@@ -394,6 +400,46 @@ std::string CSerialPacketLine::CrcHint(int col) const
                "</font></td></tr></table>";
     }
     return {};
+}
+
+bool CSerialPacketLine::HasProtocolErrors(int col)
+{
+    const CTraceField* field = Column(rowType_, col);
+    const CFieldDefinition* definition = field ? field->GetDefinition() : nullptr;
+    if (loadedRow_ == kNoRow || !definition || definition->GetName() != "PChkErr")
+        return false;
+    return definition->ExtractValue(WordsOf(buffers_[0]), &context_, 0) == 1;
+}
+
+std::string CSerialPacketLine::ProtocolErrorHint(int col)
+{
+    CModelDefinition* model = trace_ ? trace_->GetModelDefinition() : nullptr;
+    if (!model || !HasProtocolErrors(col))
+        return {};
+    const ProtocolRuleRecord* rules = model->GetProtocolRules(1);
+    if (!rules)
+        return {};
+    const std::uint32_t flags = upstream_ ? 0x1000u : 0u;
+    std::string rows;
+    // The rules are the leaves of the tree, in its order.
+    std::vector<const ProtocolRuleRecord*> pending{rules};
+    while (!pending.empty()) {
+        const ProtocolRuleRecord* r = pending.back();
+        pending.pop_back();
+        if (!r)
+            continue;
+        pending.push_back(r->next);
+        if (r->child) {
+            pending.push_back(r->child);
+            continue;
+        }
+        if (model->EvaluatePacketCheck(r->id, rowType_, flags, context_, buffers_[0]) != 0)
+            rows += std::string("<tr><td>") + (r->name ? r->name : "") + "</td></tr>";
+    }
+    if (rows.empty())
+        return {};
+    return "<table border=1><tr><td><center><h2>Protocol Error(s) in this packet</h2></center></td></tr>" + rows +
+           "</table>";
 }
 
 std::string CSerialPacketLine::ValueHint(int col)

@@ -91,6 +91,13 @@ public:
     // The hint of a wrong "ECRC", "LCRC" or "CRC" cell of the loaded row
     // (the calculated value); empty when the column's CRC is right.
     std::string CrcHint(int col) const;
+    // Whether the loaded row's "PChkErr" cell holds exactly 1 (the
+    // analyzer's protocol check found errors in the packet).
+    bool HasProtocolErrors(int col);
+    // Its hint: a table headed "Protocol Error(s) in this packet" with one
+    // row per rule of the model's rule list (in the list's order) that the
+    // packet violates; empty without the flag, rules or violations.
+    std::string ProtocolErrorHint(int col);
     // The hint of the loaded row's "Status" cell: the column field's value
     // tool tip on the transaction's last packet (reached through the forward
     // distances); empty when the row's packet has no forward distance.

@@ -558,7 +558,8 @@ bool CSerialTraceExport::ExportData()
                 }
             }
         }
-        std::string value = plat::Format(" %7u", L), rest;
+        // The line number as the data display shows it: from the trigger's line.
+        std::string value = plat::Format(" %7lld", static_cast<long long>(std::int64_t(L) - job_.GetTriggerLine())), rest;
         for (const CTraceField* columnPtr : columns) {
             const CTraceField& column = *columnPtr;
             CFieldDefinition* definition = column.GetDefinition();

@@ -1,5 +1,6 @@
 #include "trace/serial/CSerialTraceFileHeader.h"
 
+#include "platform/Text.h"
 #include "trace/CTraceFile.h"
 
 #include <cstring>
@@ -152,6 +153,10 @@ bool CSerialTraceFileHeader::CheckLayout(std::string& error) const
     }
     if (GetLinkWidth() == 0) {
         error = serialfile::kLinkWidthText;
+        return false;
+    }
+    if (!serialfile::IsLinkWidth(GetLinkWidth())) {
+        error = plat::Format(serialfile::kLinkWidthFormat, GetLinkWidth());
         return false;
     }
     // Packets without blocks, or blocks without packets, cannot be right.

@@ -485,7 +485,21 @@ bool CSerialTraceLines::BuildLaneLine(std::int64_t row, std::vector<std::string>
         // shows in the row heading when the downstream half is empty).
         const int packetCol = d == 0 ? 1 : half + 1;
         const int to = d == 0 ? half : cols_ - 1;
-        const std::string timeText = std::to_string(time);
+        // The row's time as the set's first column (the time column) formats it.
+        std::string timeText;
+        const CTraceField* timeField = Column(0);
+        if (const CFieldDefinition* definition = timeField ? timeField->GetDefinition() : nullptr) {
+            const std::uint64_t stamp = static_cast<std::uint64_t>(time + timeBase_);
+            const std::uint32_t words[2] = {static_cast<std::uint32_t>(stamp), static_cast<std::uint32_t>(stamp >> 32)};
+            DecodeContext timeContext = context;
+            timeContext.TimeZero = timeBase_;
+            const bool decoded = (timeField->GetFlags() & CTraceField::kFlagDecode) != 0;
+            const_cast<CFieldDefinition*>(definition)
+                ->FormatValue(timeText, SampleWords(words, 2), serialgrid::LaneCellFlags(decodeFlags_, decoded),
+                              info_.samplingPeriod, &mnemonics_, &timeContext, {});
+        } else {
+            timeText = std::to_string(time);
+        }
         if (d == 0) {
             line[0] = timeText;
             downHalf = true;

@@ -108,6 +108,13 @@ inline constexpr const char* kFileMissingFormat = tracefile::kFileMissingFormat;
 inline constexpr const char* kTruncatedText = tracefile::kTruncatedText;
 inline constexpr const char* kNotPcieText = "The trace file does not hold a PCI Express trace";
 inline constexpr const char* kLinkWidthText = "The trace file is damaged: its link width is 0";
+// A width no link has (a link has 1, 2, 4, 8, 12, 16 or 32 lanes): "%u" of it.
+inline constexpr const char* kLinkWidthFormat =
+    "The trace file is damaged: its link width is %u, and a link has 1, 2, 4, 8, 12, 16 or 32 lanes";
+inline constexpr bool IsLinkWidth(std::uint32_t width)
+{
+    return width == 1 || width == 2 || width == 4 || width == 8 || width == 12 || width == 16 || width == 32;
+}
 inline constexpr const char* kBlockTableText =
     "The trace file is damaged: its block table does not cover its packets in order";
 inline constexpr const char* kLaneLinesText =

@@ -549,7 +549,8 @@ TEST_F(SerialPacketOwnCommands, TheRightButtonShowsTheSerialTracePacketMenuWhose
         "&Copy", "Insert &Field(s)...", "Delete F&ield", "To&ggle Bookmark", "&Bookmarks...",
         "Clear All Boo&kmarks", "&Next Bookmark", "Pre&vious Bookmark",
         "Collapse &All Link Transactions", "E&xpand All Link Transactions", "Colla&pse All Split Transactions",
-        "Expan&d All Split Transactions", "D&ecoding && Formatting...", "&Options...", "C&ustomize..."};
+        "Expan&d All Split Transactions", "&Synchronize Views", "AbsTi&me", "D&ecoding && Formatting...",
+        "&Options...", "C&ustomize..."};
     EXPECT_EQ(texts, expected);
     // The right click moved the current column only.
     EXPECT_EQ(ctrl->Info()->currentCol, 3);

@@ -7,10 +7,12 @@
 
 #include "support/BusModels.h"
 #include "support/GoldenSerialTraceFile.h"
+#include "tools/simdata/BigTraceFiles.h"
 #include "tests/trace/serial/SerialTraceTestSource.h"
 #include "trace/serial/ui/CSerialTraceDoc.h"
 #include "trace/serial/ui/CSerialTraceView.h"
 #include "trace/serial/ui/CTracePacketCtrl.h"
+#include "uikit/MdiChildFrame.h"
 
 #include <QApplication>
 
@@ -57,6 +59,30 @@ protected:
             ADD_FAILURE() << name << ": no view or not ready";
             return nullptr;
         }
+        return view;
+    }
+    // Starts the program and opens a capture of the simulator's traffic of
+    // the given packets by File > Open, in a main window of 1600 x 1000 with
+    // the trace window maximized; the view once the whole trace is there.
+    CSerialTraceView* OpenCapture(std::uint32_t packets)
+    {
+        const std::string path = env.Path("capture.str");
+        std::string error;
+        if (!simdata::WriteBigSerialTrace(path, packets, &error)) {
+            ADD_FAILURE() << error;
+            return nullptr;
+        }
+        if (!Start({}) || !OpenByFileMenu(path) || Docs().size() != 1)
+            return nullptr;
+        CSerialTraceDoc* doc = Docs()[0];
+        CSerialTraceView* view = doc->GetSerialTraceView();
+        if (!view || !WaitFor([&] {
+                return view->AreDisplaysReady() && doc->GetTrace().IsComplete() && !view->GetPacketCtrl()->IsBuilding();
+            }))
+            return nullptr;
+        Frame()->resize(1600, 1000);
+        uikit::MdiChildFrame::FrameOf(view)->showMaximized();
+        QApplication::processEvents();
         return view;
     }
 };

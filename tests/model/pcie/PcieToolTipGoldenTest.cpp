@@ -322,8 +322,9 @@ std::vector<GoldenCase> GoldenCases() {
         {"DLLP cut after its type", 25, kDecoded, Cut(Dllp(0x00, 0x00, 0x01, 0x23), 13), {},
          DllpTitle("25", "DLLP Ack/Nack") + kRuler16 +
              Row({Cell(8, "Type", ""), Cell(12, "R9", ""), Cell(12, "Seq#", "")}) + kEnd},
+        // The number before the trigger's packet is -1 (a signed number).
         {"undefined start symbol", 18446744073709551615ull, kDecoded, Words(undefined.Bytes()), {},
-         Title(18, "18446744073709551615", 369, "UDEF") + kEnd},
+         Title(18, "-1", 369, "UDEF") + kEnd},
     };
 }
 
@@ -513,7 +514,7 @@ std::string ReferenceToolTip(const CPCIeModelDefinition& model, std::uint64_t nu
     std::string h = "<table align=center valign=middle border=1>";
     h += Printed("<tr><td colspan=%d><center><h2>Packet #%s</h2></center></td><td colspan=%d><center>"
                  "<bmp idres=%d mask=#00FFFF><h2> %s</h2></center></td></tr>",
-                 columns, std::to_string(number).c_str(), columns, icon, kind.c_str());
+                 columns, std::to_string(static_cast<std::int64_t>(number)).c_str(), columns, icon, kind.c_str());
     const Layout* layout = LayoutOf(type);
     if (layout && layout->rows[0] > 0) {
         const int half = columns / 2;

@@ -276,7 +276,9 @@ TEST(PcieToolTip, PacketNumberOfAnyLengthInTheTitle) {
     CPCIeModelDefinition m;
     const auto record = Words(RecordBuilder::Dllp(0x00, 0x00, 0x01, 0x23).Bytes());
     const std::pair<std::uint64_t, const char*> cases[] = {
-        {0, "0"}, {9, "9"}, {10, "10"}, {4294967296ull, "4294967296"}, {18446744073709551615ull, "18446744073709551615"}};
+        {0, "0"}, {9, "9"}, {10, "10"}, {4294967296ull, "4294967296"},
+        // Packets before the trigger: the caller's negative numbers.
+        {std::uint64_t(-2), "-2"}, {std::uint64_t(-861523), "-861523"}};
     for (const auto& [number, digits] : cases) {
         const Tip t = ToolTip(m, number, record);
         EXPECT_TRUE(t.html.starts_with(std::string("<table align=center valign=middle border=1><tr><td colspan=16>"
@@ -287,3 +289,4 @@ TEST(PcieToolTip, PacketNumberOfAnyLengthInTheTitle) {
             << t.html;
     }
 }
+

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <regex>
 #include <vector>
@@ -548,6 +549,94 @@ TEST_F(PacketLine, AStatusHintIsTheToolTipOfTheTransactionsLastPacketAndNoneWith
     }
     EXPECT_GT(statusCells, 0);
     EXPECT_GT(hints, 0) << "a split transaction's status";
+}
+
+
+// A TLP without a digest (TD, record bit 137, clear) shows no ECRC value;
+// one with a digest shows it (the record read here).
+TEST_F(PacketLine, AnEcrcOnlyWhereThePacketCarriesOne)
+{
+    qbtest::GoldenSerialTrace golden = qbtest::MakeGoldenSerialTrace();
+    Open(golden);
+    CSerialPacketLine line;
+    line.SetTrace(trace.get());
+    line.SetColumns(&columns);
+    line.SetLayer(0, nullptr, golden.packets.size());
+    int with = 0, without = 0;
+    std::vector<std::uint8_t> record(serialfile::kMaxPacketRecord);
+    for (std::int64_t row = 0; row < line.GetRowCount(); ++row) {
+        ASSERT_TRUE(line.LoadRow(row)) << row;
+        const int ecrc = ColumnOf(line, "ECRC");
+        if (ecrc < 0 || ecrc >= int(line.Texts().size()))
+            continue;
+        CSerialTraceCache::PacketData data;
+        ASSERT_TRUE(trace->GetPacketData(std::uint32_t(line.RowPacket()), 0, record.data(), data));
+        const bool td = (record[137 / 8] >> (137 % 8)) & 1;
+        EXPECT_EQ(line.Texts()[std::size_t(ecrc)].empty(), !td) << "row " << row;
+        ++(td ? with : without);
+    }
+    EXPECT_GT(without, 0) << "the fixture has TLPs without a digest";
+}
+
+// A packet whose record flags protocol errors (record bit 66) hints at the
+// checks it breaks. Every packet here has the flag; packets 2, 6, 10 ... also
+// have header bit 127 set, a bit no TLP may carry, so their TLP rows name
+// "Reserved field in TLP header not zero" and the other TLP rows do not.
+TEST_F(PacketLine, AProtocolErrorCellHintsTheChecksThePacketBreaks)
+{
+    qbtest::GoldenSerialTrace golden = qbtest::MakeGoldenSerialTrace();
+    for (std::size_t k = 0; k < golden.packets.size(); ++k) {
+        qbtest::GoldenSerialPacket& p = golden.packets[k];
+        p.recordBits |= 1u << (66 - 48);
+        if (k % 4 == 2 && p.symbols.size() > 4)
+            p.symbols[4] |= 1u << (127 - 80 - 40);
+    }
+    Open(golden);
+    // The cell is not in the default layout: insert it as Insert Field(s) does.
+    CModelDefinition* model = trace->GetModelDefinition();
+    ASSERT_NE(model, nullptr);
+    for (std::size_t type = 0; type < columns.size(); ++type) {
+        std::vector<CTraceField*>& set = columns[type];
+        const bool tlp = std::any_of(set.begin(), set.end(), [](const CTraceField* f) { return f->GetName() == "FmtType"; });
+        CFieldDefinition* d = model->FindFieldDefinition(1, int(golden.samplingMode), "PChkErr", int(type));
+        if (!tlp || !d)
+            continue;
+        owned.push_back(std::make_unique<CTraceField>());
+        owned.back()->SetDefinition(d);
+        set.push_back(owned.back().get());
+    }
+    CSerialPacketLine line;
+    line.SetTrace(trace.get());
+    line.SetColumns(&columns);
+    line.SetLayer(0, nullptr, golden.packets.size());
+    const std::string reserved = "<tr><td>Reserved field in TLP header not zero</td></tr>";
+    const std::string heading =
+        "<table border=1><tr><td><center><h2>Protocol Error(s) in this packet</h2></center></td></tr>";
+    int named = 0, unnamed = 0;
+    for (std::int64_t row = 0; row < line.GetRowCount(); ++row) {
+        ASSERT_TRUE(line.LoadRow(row)) << row;
+        const int c = ColumnOf(line, "PChkErr");
+        if (c < 0)
+            continue;
+        EXPECT_TRUE(line.HasProtocolErrors(c)) << "row " << row;
+        const bool tlp = ColumnOf(line, "FmtType") >= 0;
+        const std::size_t k = std::size_t(line.RowPacket());
+        const bool flipped = k % 4 == 2 && golden.packets[k].symbols.size() > 4;
+        const std::string hint = line.ProtocolErrorHint(c);
+        if (tlp && flipped) {
+            EXPECT_EQ(hint.rfind(heading, 0), 0u) << hint;
+            EXPECT_NE(hint.find(reserved), std::string::npos) << "row " << row << ": " << hint;
+            ++named;
+        } else {
+            EXPECT_EQ(hint.find(reserved), std::string::npos) << "row " << row << ": " << hint;
+            unnamed += tlp ? 1 : 0;
+        }
+        const int other = ColumnOf(line, "Dir");
+        if (other >= 0)
+            EXPECT_EQ(line.ProtocolErrorHint(other), "") << "only the PChkErr cell hints";
+    }
+    EXPECT_GT(named, 0);
+    EXPECT_GT(unnamed, 0);
 }
 
 } // namespace

@@ -576,16 +576,17 @@ TEST_F(SerialExport, DataViewWalksASplitCompletionBackToItsRead)
         ASSERT_EQ(trace->GetDataRowPacket(row), std::int64_t(row < 2 ? 2 + row : 5)) << row;
     UseColumns(*trace, 3, {"Packet", "  Dir  ", "Address"});
     // One line per part; each part's address is the read's moved on by the
-    // payload bytes of the parts before it: 0, 8, then 8 + 4.
+    // payload bytes of the parts before it: 0, 8, then 8 + 4. "Sample"
+    // counts from the trigger's line (line 1), as the data display's rows.
     EXPECT_GOLDEN(Export(0, 2, 8, true),
         "  Sample Packet   Dir            Address\r\n"
-        "       0     -1      Up         14151617\r\n"
-        "       1   TRIG      Up         1415161F\r\n"
-        "       2      2      Up         14151623\r\n");
-    // A range of the lines walks the same way.
+        "      -1     -1      Up         14151617\r\n"
+        "       0   TRIG      Up         1415161F\r\n"
+        "       1      2      Up         14151623\r\n");
+    // A range of the lines walks the same way, numbered alike.
     EXPECT_GOLDEN(Export(2, 2, 8, true),
         "  Sample Packet   Dir            Address\r\n"
-        "       2      2      Up         14151623\r\n");
+        "       1      2      Up         14151623\r\n");
 }
 
 TEST_F(SerialExport, AFailedReadPartWayEndsTheExportAndLeavesNoFile)
@@ -771,16 +772,15 @@ TEST_F(SerialExport, LaneViewAtEveryLinkWidthWithAMissingHalf)
         EXPECT_GT(halves[1], 0);
         EXPECT_GT(halves[2], 0);
     }
-    // A link width without a lane column set: the text, no file.
+    // A link width that no link has (and no lane column set): the file is
+    // refused when it opens, with the text; nothing is exported.
     trace.reset();
     trace = std::make_unique<CSerialTrace>(&rec.bus);
-    Open(LaneTrace(3));
-    UseDefaultColumns(*trace, 4);
-    ASSERT_TRUE(plat::RemoveFile(folder.path + "export.tra"));
-    bool failed = false;
-    EXPECT_EQ(Export(0, 5, 8, true, false, {}, false, {}, &failed), "The lane view of a x3 link cannot be exported as text");
-    EXPECT_TRUE(failed);
-    EXPECT_FALSE(plat::FileExists(folder.path + "export.tra"));
+    const std::string odd = folder.path + "x3.str";
+    ASSERT_TRUE(qbtest::WriteGoldenBytes(odd, qbtest::GoldenSerialFileBytes(LaneTrace(3))));
+    EXPECT_FALSE(trace->OpenFile(odd));
+    EXPECT_EQ(trace->GetErrorText(),
+              "The trace file is damaged: its link width is 3, and a link has 1, 2, 4, 8, 12, 16 or 32 lanes");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "trace/serial/SerialGridRules.h"
 #include "trace/serial/ui/CSerialTraceGrid.h"
 #include "uikit/GridCell.h"
+#include "uikit/GridCtrl.h"
 
 namespace {
 
@@ -11,7 +12,6 @@ constexpr Qt::Alignment kCentre = Qt::AlignCenter;
 constexpr Qt::Alignment kRightBottom = Qt::AlignRight | Qt::AlignBottom;
 constexpr std::uint32_t kCellStyle = 0x20000000;
 constexpr std::uint32_t kCurrentColumnStyle = 0x10000;
-constexpr int kArrowType = 3;
 const char* const kClassNames[5] = {"TLP", "DLLP", "PLP", "Link Change", "Undefined"};
 
 } // namespace
@@ -173,7 +173,7 @@ int CSerialTraceDataSource::GetCell(int col, std::int32_t row, uikit::GridCell* 
     cell->SetAlignment(int(lane ? kCentre : kRight));
     if (!lane && GetHeadings().size() > std::size_t(col) && GetHeadings()[std::size_t(col)] == "  Dir  ") {
         const bool up = line[std::size_t(col)] == "1";
-        cell->SetCellType(kArrowType);
+        cell->SetCellType(uikit::GridCtrl::kTypeArrow);
         cell->SetCellTypeEx(up ? 0x44000 : 0x48000);
         if (up)
             cell->SetTextColor(colours_[0]);

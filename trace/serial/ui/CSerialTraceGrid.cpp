@@ -18,13 +18,17 @@
 #include "trace/ui/CLaneViewDecodingAndFormatting.h"
 #include "trace/ui/CTraceOptionPropSheet.h"
 #include "trace/ui/CTraceOptionTimeUnitsPropPg.h"
+#include "resources/MenuResources.h"
 #include "uikit/ClipboardFormats.h"
+#include "uikit/MdiFrame.h"
 #include "uikit/HintMarkup.h"
 #include "uikit/ModalDialog.h"
 
 #include <QPointer>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QProgressDialog>
@@ -166,6 +170,22 @@ void CSerialTraceGrid::OnBlockCached()
     if (source_->GetNumRows() != GetNumberRows())
         SetNumberRows(source_->GetNumRows(), false);
     RedrawAll();
+}
+
+void CSerialTraceGrid::FitColumnsToTrace(int firstCol, int lastCol)
+{
+    constexpr int kRows = 50;
+    const std::int32_t rows = GetNumberRows();
+    std::vector<RowRun> runs{{0, kRows}};
+    const std::int64_t trigger = source_ ? source_->GetTriggerRow() : -1;
+    if (trigger >= 0)
+        runs.push_back({static_cast<std::int32_t>(std::max<std::int64_t>(0, trigger - kRows / 2)), kRows});
+    if (rows > kRows)
+        runs.push_back({rows - kRows, kRows});
+    BestFit(firstCol, lastCol, runs);
+    const int side = GetColWidth(-1);
+    BestFit(-1, -1, runs);
+    SetColWidth(-1, std::max(side, GetColWidth(-1)));
 }
 
 void CSerialTraceGrid::ApplyFontMetrics()
@@ -641,7 +661,7 @@ void CSerialTraceGrid::InsertColumns()
     if (source_)
         SetMode(mode_, source_);
     const int first = at + shift;
-    BestFit(first, std::min(first + inserted - 1, GetNumberCols() - 1), 50);
+    FitColumnsToTrace(first, std::min(first + inserted - 1, GetNumberCols() - 1));
     RedrawAll();
     setFocus();
     if (host_)
@@ -661,7 +681,7 @@ void CSerialTraceGrid::OnTraceOptions()
         SetDecodeFlags(0, serialgrid::kDecodeTimeUnits);
     WriteDeltaTexts();
     if (GetNumberCols() > 1)
-        BestFit(1, GetNumberCols() - 1, 50);
+        FitColumnsToTrace(1, GetNumberCols() - 1);
     RedrawAll();
     if (host_) {
         host_->SetModified();
@@ -710,9 +730,9 @@ void CSerialTraceGrid::OnDecodingAndFormatting()
         SetDecodeFlags((dlg.global ? serialgrid::kDecodeNames : 0) | (dlg.mnemonics ? serialgrid::kDecodeMnemonics : 0),
                        (dlg.global ? 0 : serialgrid::kDecodeNames) | (dlg.mnemonics ? 0 : serialgrid::kDecodeMnemonics));
         if (decodingChanged && GetNumberCols() > 1)
-            BestFit(1, GetNumberCols() - 1, 50);
+            FitColumnsToTrace(1, GetNumberCols() - 1);
         else if (fieldChanged || mnemonicsChanged)
-            BestFit(col, col, 50);
+            FitColumnsToTrace(col, col);
         changed = decodingChanged || mnemonicsChanged || fieldChanged;
     }
     if (source_)
@@ -919,4 +939,37 @@ void CSerialTraceGrid::wheelEvent(QWheelEvent* event)
 
 void CSerialTraceGrid::mousePressEvent(QMouseEvent* event) { uikit::GridDragCtrl::mousePressEvent(event); }
 void CSerialTraceGrid::mouseReleaseEvent(QMouseEvent* event) { uikit::GridDragCtrl::mouseReleaseEvent(event); }
-void CSerialTraceGrid::contextMenuEvent(QContextMenuEvent* event) { uikit::GridDragCtrl::contextMenuEvent(event); }
+void CSerialTraceGrid::contextMenuEvent(QContextMenuEvent* event)
+{
+    // Where the menu was asked for: a cell, a row heading, a column heading
+    // (which becomes the current column) or the corner; from the keyboard,
+    // the current cell.
+    menuOrigin_ = 0;
+    int col = -3;
+    std::int32_t row = -3;
+    if (event->reason() == QContextMenuEvent::Mouse && GetCellFromPoint(event->pos().x(), event->pos().y(), &col, &row) == 0) {
+        if (col < 0 && row < 0)
+            menuOrigin_ = 3;
+        else if (row < 0) {
+            menuOrigin_ = 2;
+            if (col >= 0)
+                GotoCol(col);
+        } else if (col < 0)
+            menuOrigin_ = 1;
+    }
+    ShowContextMenu(event->globalPos());
+    event->accept();
+}
+
+QMenu* CSerialTraceGrid::ShowContextMenu(const QPoint& globalPos)
+{
+    auto* frame = dynamic_cast<uikit::MdiFrame*>(window());
+    const auto popups = res::ContextMenu(res::IDR_TRACE_CONTEXT_MENU);
+    const std::size_t index = mode_ == serialgrid::kLaneDisplay ? 3 : 2;
+    if (!frame || popups.size() <= index)
+        return nullptr;
+    QMenu* menu = frame->CreateContextMenu(popups[index].children, this, contextMenu_,
+                                           QString::fromUtf8(popups[index].text.data(), int(popups[index].text.size())));
+    menu->popup(globalPos);
+    return menu;
+}

@@ -13,6 +13,8 @@
 #include "uikit/CommandTarget.h"
 #include "uikit/GridDragCtrl.h"
 
+#include <QPointer>
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -25,6 +27,7 @@ class CSerialTrace;
 class CSerialTraceDataSource;
 class CTraceField;
 class ISerialTraceGridHost;
+class QMenu;
 class QTimer;
 
 class CSerialTraceGrid : public uikit::GridDragCtrl, public uikit::CommandTarget {
@@ -52,6 +55,11 @@ public:
     // (rows of blocks not yet built drew empty).
     void OnBlockCached();
     void ApplyFontMetrics();
+    // Best fit of columns first to last measured on the headings and on 50
+    // rows at the start, at the trigger and at the end of the trace, where
+    // packet numbers and times are the widest; the side heading is widened
+    // (never narrowed below its default) to its widest text.
+    void FitColumnsToTrace(int firstCol, int lastCol);
     int GetRowHeightPixels() const { return rowHeight_; }
     void ApplyDisplayOptions(bool swapOption, int ballisticMouse, bool ballisticKeys, int keysBeforeDoubling,
                              bool tracking, bool headingHints, bool cellHints, bool bookmarkHints);
@@ -112,6 +120,10 @@ public:
     void OnTraceOptions();
     void OnDecodingAndFormatting();
     int GetMenuOrigin() const { return menuOrigin_; }
+    // The display's context menu ("SerialTraceData" or "SerialTraceLane") at
+    // a screen position; its commands go to the main window.
+    QMenu* ShowContextMenu(const QPoint& globalPos);
+    QMenu* GetContextMenu() const { return contextMenu_; }
 
     // Grid notifications.
     void OnSetup() override;
@@ -135,6 +147,7 @@ public:
     int OnEditStart(int, std::int32_t, QLineEdit**) override { return 0; }
     int OnEditContinue(int, std::int32_t, int*, std::int32_t*) override { return 0; }
     int OnCanColSwap(int fromCol, int toCol) override;
+    int OnCanSizeCol(int col) override { return serialgrid::CanSizeColumn(col) ? 1 : 0; }
     void OnColSwapped(int fromCol, int toCol) override;
 
 protected:
@@ -184,4 +197,5 @@ private:
     QTimer* detailsTimer_ = nullptr;
     std::int64_t detailsRow_ = -1;
     std::vector<serialgrid::SelectionBlock> blocks_;
+    QPointer<QMenu> contextMenu_;
 };

@@ -487,10 +487,16 @@ void CSerialTraceView::ShowGridMode(bool toTrigger)
         grid_->JumpToCell(std::max(grid_->GetCurrentCol(), 0), static_cast<std::int32_t>(trigger));
     const int last = grid_->GetNumberCols() - 1;
     if (last >= 1) {
-        if (viewType_ == kLaneView)
-            grid_->FitToWindow(1, last);
-        else
-            grid_->BestFit(1, last, 50);
+        // Every column as wide as its texts; the lane display's share the
+        // width left over.
+        grid_->FitColumnsToTrace(1, last);
+        if (viewType_ == kLaneView) {
+            int total = 0;
+            for (int col = 1; col <= last; ++col)
+                total += grid_->GetColWidth(col);
+            if (total < grid_->viewport()->width() - grid_->GetColWidth(-1) - grid_->GetColWidth(0))
+                grid_->FitToWindow(1, last);
+        }
     }
 }
 
@@ -858,7 +864,7 @@ void CSerialTraceView::ApplyDisplayOptions(bool relayout)
         b->setToolTipDuration(tips ? -1 : 1);
     if (relayout && traceReady_) {
         if (viewType_ == kDataView && grid_->GetNumberCols() > 1)
-            grid_->BestFit(1, grid_->GetNumberCols() - 1, 50);
+            grid_->FitColumnsToTrace(1, grid_->GetNumberCols() - 1);
         LayOut();
         update();
         if (QWidget* display = ActiveDisplay())

@@ -32,6 +32,7 @@ struct SerialTraceInfo_T;
 class CSerialTraceDoc;
 class CSerialTraceGrid;
 class CTraceCheckDlg;
+class CTraceCountDlg;
 class CTraceCompareDlg;
 class QDialog;
 class CTracePacketCtrl;
@@ -168,6 +169,13 @@ public:
     static constexpr unsigned kTraceVerificationCommand = 34334;
     void OpenTraceCheckDialog();
     CTraceCheckDlg* GetCheckDialog() const { return checkDlg_; }
+    // "Trace &Counting..." (34072): the count dialog over the whole trace,
+    // modal; at most one per view.
+    void OpenTraceCountDialog();
+    CTraceCountDlg* GetCountDialog() const { return countDlg_; }
+    // The main frame's close of the open count dialog: true when there was
+    // one (the close of all trace windows then runs once it has gone).
+    bool CloseTraceCountDlg();
     // The frame closes all trace windows: an open check dialog is closed
     // and the flag set (its command then closes the windows again). Returns the flag.
     bool CloseTraceCheckDlg();
@@ -407,6 +415,8 @@ private:
     std::int64_t verifyLast_ = -1;
     int verifyOption_ = 2;
     CTraceCheckDlg* checkDlg_ = nullptr;
+    CTraceCountDlg* countDlg_ = nullptr;
+    bool countDlgClosed_ = false;
 
     // The window closes (its document still there): an open range dialog
     // ends, a print and a compare end, the default template is written.

@@ -33,11 +33,37 @@
 #include "trace/serial/SerialPacketChecker.h"
 #include "trace/serial/ui/CSerialTraceDoc.h"
 #include "trace/serial/ui/CTraceCheckDlg.h"
+#include "trace/parallel/ui/CTraceCountDlg.h"
+#include "model/CModelDefinition.h"
 #include "uikit/MdiFrame.h"
 
 #include <QKeySequence>
 #include <QMetaObject>
 #include <QShortcut>
+
+namespace {
+
+// Runs a tool dialog made on the heap: the view, should the program close it
+// meanwhile, takes the dialog with it while its loop turns. Whether the view
+// is still there.
+template <class Dialog, class Exec>
+bool RunToolDialog(QObject* view, const QPointer<Dialog>& dlg, Exec exec)
+{
+    QPointer<QObject> self(view);
+    exec(*dlg);
+    delete dlg.data();
+    return !self.isNull();
+}
+
+// A close of the trace windows asked for while a tool dialog ran, once the
+// dialog is gone: the close takes the view with it.
+void CloseTraceWindowsLater()
+{
+    QMetaObject::invokeMethod(
+        qApp, [] { appbase::FrameServices().CloseTraceWindows(); }, Qt::QueuedConnection);
+}
+
+} // namespace
 
 void CSerialTraceView::RegisterTraceCommands()
 {
@@ -137,18 +163,40 @@ void CSerialTraceView::OpenTraceCheckDialog()
     dlg->SetMode(verifyOption_);
     dlg->SetCrcOnly(IsStoreQualified());
     checkDlg_ = dlg.data();
-    QPointer<CSerialTraceView> self(this);
-    dlg->exec();
-    delete dlg.data();
-    if (!self)
+    if (!RunToolDialog(this, dlg, [](CTraceCheckDlg& d) { d.exec(); }))
         return;
     checkDlg_ = nullptr;
-    if (checkDlgClosed_) {
-        checkDlgClosed_ = false;
-        // Once the dialog is gone: the close takes this view with it.
-        QMetaObject::invokeMethod(
-            qApp, [] { appbase::FrameServices().CloseTraceWindows(); }, Qt::QueuedConnection);
+    if (std::exchange(checkDlgClosed_, false))
+        CloseTraceWindowsLater();
+}
+
+void CSerialTraceView::OpenTraceCountDialog()
+{
+    CSerialTraceDoc* doc = SerialDocument();
+    if (!doc || countDlg_ || !traceReady_)
+        return;
+    CSerialTrace& trace = doc->GetTrace();
+    const SerialTraceInfo_T info = trace.GetTraceInfo();
+    // On the heap, as the check dialog: the view may go while its loop turns.
+    QPointer<CTraceCountDlg> dlg = new CTraceCountDlg(nullptr, &trace, this);
+    dlg->from = static_cast<std::int32_t>(SerialPacketChecker::FirstLine(info.triggerIndex));
+    dlg->to = static_cast<std::int32_t>(SerialPacketChecker::LastLine(info.triggerIndex, info.packetCount));
+    countDlg_ = dlg.data();
+    if (!RunToolDialog(this, dlg, [](CTraceCountDlg& d) { d.DoModal(); }))
+        return;
+    countDlg_ = nullptr;
+    if (std::exchange(countDlgClosed_, false))
+        CloseTraceWindowsLater();
+}
+
+bool CSerialTraceView::CloseTraceCountDlg()
+{
+    countDlgClosed_ = false;
+    if (countDlg_) {
+        countDlg_->CancelFromOutside();
+        countDlgClosed_ = true;
     }
+    return countDlgClosed_;
 }
 
 bool CSerialTraceView::CloseTraceCheckDlg()
@@ -788,8 +836,11 @@ void CSerialTraceView::RegisterPositionCommands()
         s.wordWrap = packetCalls_.wordWrap && packetCalls_.wordWrap();
         s.absTimeZero = absTimeZero_;
         s.synchronize = synchronize_;
-        if (CSerialTraceDoc* doc = SerialDocument())
+        if (CSerialTraceDoc* doc = SerialDocument()) {
             s.triggerPacket = doc->GetTrace().GetTraceInfo().triggerIndex;
+            const CModelDefinition* model = doc->GetTrace().GetModelDefinition();
+            s.countingOffered = model && model->SupportsTraceCounting() != 0;
+        }
         return s;
     };
     const auto add = [this, state](res::Id id, std::function<void()> run) {
@@ -808,6 +859,7 @@ void CSerialTraceView::RegisterPositionCommands()
         });
     };
     add(res::ID_TRACE_ZOOM_IN, [this] { OnZoom(true); });
+    add(res::ID_TRACE_COUNT, [this] { OpenTraceCountDialog(); });
     add(res::ID_TRACE_ZOOM_OUT, [this] { OnZoom(false); });
     add(res::ID_TRACE_JUMP_FIRST, [this] { GoToRow(0); });
     add(res::ID_TRACE_JUMP_LAST, [this] { GoToRow(ActiveRowCount() - 1); });

@@ -81,7 +81,7 @@ void CSerialTraceView::ConnectPacketDisplay()
     // Best Fit and Fit to Window: the grid displays' columns 1 to last; nothing in the packet display.
     OnCommand(res::ID_TRACE_BEST_FIT, [this] {
         if (traceReady_ && viewType_ != kPacketView && grid_->GetNumberCols() > 1)
-            grid_->BestFit(1, grid_->GetNumberCols() - 1, 50);
+            grid_->FitColumnsToTrace(1, grid_->GetNumberCols() - 1);
     });
     OnCommand(res::ID_TRACE_FIT_TO_WINDOW, [this] {
         if (traceReady_ && viewType_ != kPacketView && grid_->GetNumberCols() > 1)

@@ -61,7 +61,7 @@ void CSerialTraceView::RebuildColumnsFromTrace()
     if (viewType_ != kPacketView) {
         grid_->SetMode(viewType_, gridSource_.get());
         if (viewType_ == kDataView && grid_->GetNumberCols() > 1)
-            grid_->BestFit(1, grid_->GetNumberCols() - 1, 50);
+            grid_->FitColumnsToTrace(1, grid_->GetNumberCols() - 1);
     }
     setUpdatesEnabled(true);
     grid_->RedrawAll();

@@ -710,10 +710,12 @@ int CTracePacketCtrl::GetHintText(int col, std::int32_t row, int labelHalf, int 
         hint = line.CrcHint(col);
     } else if (name == "Status") {
         hint = line.StatusHint(col);   // shown even when it is the cell's text
+    } else if (name == "PChkErr") {
+        hint = line.ProtocolErrorHint(col);
     } else if (serialcolumns::IsOwnValueColumn(name)) {
         hint = line.ValueHint(col);   // the tool tip of the table's idle time or the decoded length
     } else {
-        // Other fields ("PChkErr" has no hint of its own yet).
+        // Other fields.
         if (field->GetDefinition()->GetFlags() & 0x40000)
             return 0;
         hint = line.ValueHint(col);

@@ -112,7 +112,7 @@ int CTracePacketDataSource::GetCell(int col, std::int32_t row, grid::CPCCell* ce
         cell->SetTextColor(colours_[up ? 0 : 1]);
     } else if ((name == "ECRC" || name == "LCRC" || name == "CRC") && line_.IsCrcError()) {
         cell->SetTextColor(colours_[2]);
-    } else if (name == "PChkErr" && text.find("Err") != std::string::npos) {
+    } else if (name == "PChkErr" && line_.HasProtocolErrors(col)) {
         cell->SetTextColor(colours_[2]);
     }
     // The compare (grey without a compared text; line or field difference,

@@ -41,6 +41,7 @@
 #include <thread>
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
 
 namespace {
@@ -123,6 +124,29 @@ struct SerialGrid : ::testing::Test {
         grid->SetMode(serialgrid::kDataDisplay, source.get());
         grid->show();
         QApplication::processEvents();
+    }
+    // A generated trace of the packets over the lanes (with lane lines) in
+    // a new grid with the lane display's default columns, not yet shown;
+    // loads counts the trace loads the recorder has seen by then.
+    void OpenLanes(const char* name, std::uint32_t packets, std::uint32_t lanes, int loads)
+    {
+        grid.reset();
+        source.reset();
+        trace = std::make_unique<CSerialTrace>(&rec.bus);
+        trace->SetDocument(&doc);
+        const std::string path = folder.path + name;
+        ASSERT_TRUE(qbtest::WriteBigSerialTraceFile(path, packets, lanes));
+        ASSERT_TRUE(trace->OpenFile(path));
+        ASSERT_TRUE(WaitFor(rec, [&] { return rec.Count(WM_TRACE_LOADED) >= loads; }));
+        source = std::make_unique<CountingSource>();
+        source->SetTrace(trace.get());
+        grid = std::make_unique<CSerialTraceGrid>(&host);
+        grid->SetTrace(trace.get());
+        const CFieldDefinitionArray* defs = trace->GetModelDefinition()->GetDefaultTraceFields(4, 0, 2);
+        ASSERT_NE(defs, nullptr);
+        int at = -1;
+        for (CFieldDefinition* d : *defs)
+            ASSERT_TRUE(grid->InsertFieldColumn(serialgrid::kLaneDisplay, d, at++));
     }
     std::string Text(int col, std::int32_t row)
     {
@@ -279,21 +303,9 @@ TEST_F(SerialGrid, CopyOfOneCellGivesTheCellFormat)
 
 TEST_F(SerialGrid, SelectAllBeyondOneScreenCopiesThroughASecondDataSource)
 {
-    trace = std::make_unique<CSerialTrace>(&rec.bus);
-    trace->SetDocument(&doc);
-    const std::string path = folder.path + "lanes.str";
-    ASSERT_TRUE(qbtest::WriteBigSerialTraceFile(path, 100, 32));
-    ASSERT_TRUE(trace->OpenFile(path));
-    ASSERT_TRUE(WaitFor(rec, [&] { return rec.Count(WM_TRACE_LOADED) >= 1; }));
-    source = std::make_unique<CountingSource>();
-    source->SetTrace(trace.get());
-    grid = std::make_unique<CSerialTraceGrid>(&host);
-    grid->SetTrace(trace.get());
-    const CFieldDefinitionArray* defs = trace->GetModelDefinition()->GetDefaultTraceFields(4, 0, 2);
-    ASSERT_NE(defs, nullptr);
-    int at = -1;
-    for (CFieldDefinition* d : *defs)
-        ASSERT_TRUE(grid->InsertFieldColumn(serialgrid::kLaneDisplay, d, at++));
+    OpenLanes("lanes.str", 100, 32, 1);
+    if (HasFatalFailure())
+        return;
     grid->resize(600, 150);
     grid->SetMode(serialgrid::kLaneDisplay, source.get());
     grid->show();
@@ -320,21 +332,9 @@ TEST_F(SerialGrid, SelectAllBeyondOneScreenCopiesThroughASecondDataSource)
 // copied. (The worker waits at its first row until the progress showed.)
 TEST_F(SerialGrid, EscapeCancelsACopyBeyondOneScreen)
 {
-    trace = std::make_unique<CSerialTrace>(&rec.bus);
-    trace->SetDocument(&doc);
-    const std::string path = folder.path + "lanes.str";
-    ASSERT_TRUE(qbtest::WriteBigSerialTraceFile(path, 100, 32));
-    ASSERT_TRUE(trace->OpenFile(path));
-    ASSERT_TRUE(WaitFor(rec, [&] { return rec.Count(WM_TRACE_LOADED) >= 1; }));
-    source = std::make_unique<CountingSource>();
-    source->SetTrace(trace.get());
-    grid = std::make_unique<CSerialTraceGrid>(&host);
-    grid->SetTrace(trace.get());
-    const CFieldDefinitionArray* defs = trace->GetModelDefinition()->GetDefaultTraceFields(4, 0, 2);
-    ASSERT_NE(defs, nullptr);
-    int at = -1;
-    for (CFieldDefinition* d : *defs)
-        ASSERT_TRUE(grid->InsertFieldColumn(serialgrid::kLaneDisplay, d, at++));
+    OpenLanes("lanes.str", 100, 32, 1);
+    if (HasFatalFailure())
+        return;
     grid->resize(600, 150);
     grid->SetMode(serialgrid::kLaneDisplay, source.get());
     grid->show();
@@ -399,21 +399,9 @@ TEST_F(SerialGrid, EscapeCancelsACopyBeyondOneScreen)
 // differences of the rows' symbol times, as the time column shows them.
 TEST_F(SerialGrid, LaneDeltasInSymbolsFollowTheRowsSymbolTimes)
 {
-    trace = std::make_unique<CSerialTrace>(&rec.bus);
-    trace->SetDocument(&doc);
-    const std::string path = folder.path + "lanes.str";
-    ASSERT_TRUE(qbtest::WriteBigSerialTraceFile(path, 100, 32));
-    ASSERT_TRUE(trace->OpenFile(path));
-    ASSERT_TRUE(WaitFor(rec, [&] { return rec.Count(WM_TRACE_LOADED) >= 1; }));
-    source = std::make_unique<CountingSource>();
-    source->SetTrace(trace.get());
-    grid = std::make_unique<CSerialTraceGrid>(&host);
-    grid->SetTrace(trace.get());
-    const CFieldDefinitionArray* defs = trace->GetModelDefinition()->GetDefaultTraceFields(4, 0, 2);
-    ASSERT_NE(defs, nullptr);
-    int at = -1;
-    for (CFieldDefinition* d : *defs)
-        ASSERT_TRUE(grid->InsertFieldColumn(serialgrid::kLaneDisplay, d, at++));
+    OpenLanes("lanes.str", 100, 32, 1);
+    if (HasFatalFailure())
+        return;
     grid->resize(600, 300);
     grid->SetMode(serialgrid::kLaneDisplay, source.get());
     grid->SetDecodeFlags(0, serialgrid::kDecodeTimeUnits);
@@ -527,23 +515,9 @@ TEST_F(SerialGrid, HintsOfTheDataAndLaneDisplaysFollowTheirOptions)
         EXPECT_EQ(hint(3, -1), QString()) << "no heading hints in the lane display";
     }
     // The lane display's packet starts (a trace with lane lines), numbered from the trigger.
-    grid.reset();
-    source.reset();
-    trace = std::make_unique<CSerialTrace>(&rec.bus);
-    trace->SetDocument(&doc);
-    const std::string path = folder.path + "hints.str";
-    ASSERT_TRUE(qbtest::WriteBigSerialTraceFile(path, 40, 16));
-    ASSERT_TRUE(trace->OpenFile(path));
-    ASSERT_TRUE(WaitFor(rec, [&] { return rec.Count(WM_TRACE_LOADED) >= 2; }));
-    source = std::make_unique<CountingSource>();
-    source->SetTrace(trace.get());
-    grid = std::make_unique<CSerialTraceGrid>(&host);
-    grid->SetTrace(trace.get());
-    const CFieldDefinitionArray* defs = trace->GetModelDefinition()->GetDefaultTraceFields(4, 0, 2);
-    ASSERT_NE(defs, nullptr);
-    int at = -1;
-    for (CFieldDefinition* d : *defs)
-        ASSERT_TRUE(grid->InsertFieldColumn(serialgrid::kLaneDisplay, d, at++));
+    OpenLanes("hints.str", 40, 16, 2);
+    if (HasFatalFailure())
+        return;
     for (bool cell : {true, false}) {
         SCOPED_TRACE(cell);
         grid->ApplyDisplayOptions(false, 0, false, 0, false, true, cell, true);
@@ -660,6 +634,42 @@ TEST_F(SerialGrid, DecodingAndFormattingOfTheDataAndLaneDisplays)
     EXPECT_EQ(grid->GetDecodeFlags() & serialgrid::kDecodeSymbolFormats, 0x400u);
     EXPECT_NE(grid->GetDecodeFlags() & serialgrid::kDecodeKSymbols, 0u);
     EXPECT_EQ(host.modified, modified + 1);
+}
+
+
+// The lane display's row heading is the row's time as the time column
+// ("AbsTime") formats it: "<n> sym" in symbol times, seconds grouped in
+// threes with the time units on; never a bare number under "AbsTime".
+TEST_F(SerialGrid, LaneRowHeadingsAreTimesAsTheTimeColumnFormatsThem)
+{
+    OpenLanes("lanes.str", 100, 4, 1);
+    if (HasFatalFailure())
+        return;
+    grid->SetMode(serialgrid::kLaneDisplay, source.get());
+    uikit::GridCell corner;
+    grid->GetCell(-1, -1, &corner);
+    EXPECT_EQ(corner.GetText(), QStringLiteral("AbsTime"));
+    const std::regex symbols("-?[0-9]+ sym");
+    const std::regex seconds(" ?-?[0-9]*\\.[0-9]{3} [0-9]{3} [0-9]{3}s");
+    for (const bool units : {false, true}) {
+        SCOPED_TRACE(units);
+        if (units)
+            grid->SetDecodeFlags(serialgrid::kDecodeTimeUnits | serialgrid::kDecodeNames, 0);
+        else
+            grid->SetDecodeFlags(serialgrid::kDecodeNames, serialgrid::kDecodeTimeUnits);
+        source->SetDecodeFlags(grid->GetDecodeFlags());
+        source->Refresh();
+        int rows = 0;
+        for (std::int32_t row = 0; row < std::min<std::int32_t>(40, grid->GetNumberRows()); ++row) {
+            uikit::GridCell cell;
+            if (grid->GetCell(-1, row, &cell) != 0 || cell.GetText().isEmpty())
+                continue;
+            ++rows;
+            const std::string text = cell.GetText().toStdString();
+            EXPECT_TRUE(std::regex_match(text, units ? seconds : symbols)) << row << ": \"" << text << "\"";
+        }
+        EXPECT_GT(rows, 10);
+    }
 }
 
 } // namespace

@@ -470,7 +470,9 @@ void CMainFrame::OpenSavedTrace(uikit::DocTemplate& docTemplate, const std::stri
     uikit::MdiChildFrame* old = nullptr;
     for (uikit::MdiChildFrame* child : ChildFrames())
         if (current && child->GetDocument() == current) old = child;
-    const QRect place = old ? old->geometry() : QRect();
+    // A minimised window's rectangle is no place for a window: the file then
+    // opens where a new window opens.
+    const QRect place = old && !old->isMinimized() ? old->geometry() : QRect();
     const bool maximized = old && old->isMaximized();
     // Opening may ask (a file it cannot read): the current trace may go meanwhile.
     const uikit::DocumentGuard stillThere(current);

@@ -264,7 +264,8 @@ TEST_F(RunHaltShowTest, CaptureFromANewPciSetupToTheTraceWindow) {
     EXPECT_EQ(Traces().size(), 1u);
 
     // Save As .tra (the text filter) with All in the range dialog exports the
-    // whole trace as the window shows it: every group collapsed, one line each.
+    // whole trace as the window shows it: the capture's window is a waveform,
+    // which shows every sample, so every sample is a line.
     const std::string text = env.Path("capture");
     uikit::SetFileDialogResponder([text](const uikit::FileDialogRequest&) {
         return uikit::FileDialogResult{true, text, CTraceDoc::kTextFileFilter};
@@ -285,7 +286,7 @@ TEST_F(RunHaltShowTest, CaptureFromANewPciSetupToTheTraceWindow) {
     EXPECT_NE(Log().find("Trace saved to " + text + ".tra"), std::string::npos) << Log();
     const std::string exported = plat::ReadFileText(text + ".tra").value_or("");
     EXPECT_EQ(exported.rfind("  Sample ", 0), 0u) << exported.substr(0, 80);
-    EXPECT_EQ(std::count(exported.begin(), exported.end(), '\n'), static_cast<long>(list.GetCount()) + 1);
+    EXPECT_EQ(std::count(exported.begin(), exported.end(), '\n'), static_cast<long>(file.Count()) + 1);
     doc->OnCloseDocument();
 }
 

@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -31,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <memory>
 
@@ -76,6 +78,8 @@ struct AddrMnemonicsDialog : ::testing::Test {
         appbase::SetFrameServices(nullptr);
     }
 
+    // Every heading is as wide as its text in the font it is painted in.
+    static void Check(CAdrMnemonicsDlg& d, std::size_t rows);
     static std::string Text(CAdrMnemonicsDlg& d, int col, std::int32_t row)
     {
         uikit::GridCell cell;
@@ -144,6 +148,38 @@ TEST_F(AddrMnemonicsDialog, NewRowsAreNamedByTheirRowAndPlacedInTheFirstFreeRang
     gap.OnAdd();
     ASSERT_EQ(gap.GetMnemonics().size(), 3u);
     EXPECT_EQ(RangeOf(gap.GetMnemonics()[2]), Range(256, 511));
+}
+
+// Every heading shows whole at the dialog's opening, with an empty list and
+// with short names below it, in the font the heading is painted in.
+TEST_F(AddrMnemonicsDialog, TheHeadingsShowWholeAtOpening)
+{
+    const std::vector<std::vector<CAddrMnemonic>> lists = {{}, {CAddrMnemonic("a", 0, 0, 1)}};
+    for (const auto& list : lists) {
+        CAdrMnemonicsDlg d(0);
+        d.SetMnemonics(list);
+        // The dialog as it opens: its run, checked while it is up.
+        uikit::SetModalResponder([&](QDialog&) -> std::optional<int> {
+            Check(d, list.size());
+            return uikit::IDCANCEL;
+        });
+        d.DoModal();
+        uikit::SetModalResponder({});
+    }
+}
+
+void AddrMnemonicsDialog::Check(CAdrMnemonicsDlg& d, std::size_t rows)
+{
+    {
+        for (int col = 0; col < CAddrMnemonicsGrid::kColumns; ++col) {
+            uikit::GridCell cell;
+            d.Grid()->GetCell(col, -1, &cell);
+            const QFont font = cell.GetFont() ? *cell.GetFont() : d.Grid()->font();
+            const int text = static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(cell.GetText())));
+            EXPECT_GE(d.Grid()->GetColWidth(col), text + 2 * uikit::GridCtrl::kCellMargin)
+                << cell.GetText().toStdString() << " with " << rows << " rows";
+        }
+    }
 }
 
 TEST_F(AddrMnemonicsDialog, ChoosingASpaceCutsTheAddresses)

@@ -740,6 +740,7 @@ private:
     // 2 statistics set-ups): the selection dialog asks when the type says so
     // or none is marked; null when there is none.
     uikit::View* ChooseRunView(int folder, int runType);
+    bool OfferNewRunSetup(int folder);
     // E, S and Q of the running module's check against the one to start.
     app::EventBudget RunEventBudget() const;
     bool IsTraceShown(bool onlyValid) const;

@@ -25,12 +25,14 @@
 #include "uikit/DockPane.h"
 #include "uikit/DocTemplate.h"
 #include "uikit/MdiChildFrame.h"
+#include "uikit/MessageBox.h"
 #include "uikit/ModalDialog.h"
 #include <QAbstractItemModel>
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
+#include <QTreeWidgetItem>
 #include <QTreeView>
 
 #include <algorithm>
@@ -252,6 +254,39 @@ void CMainFrame::RegisterWorkspaceCommands()
 
 // ---- The set-up a run uses ------------------------------------------------------
 
+// With no set-up of the kind open, the selection dialog would offer nothing
+// to choose: say what the run needs and offer a new set-up instead (the
+// user fills it in and starts the run again). true when the dialog is not
+// worth opening.
+bool CMainFrame::OfferNewRunSetup(int folder)
+{
+    struct Offer {
+        int folder;
+        unsigned templateId;
+        const char* caption;
+        const char* text;
+    };
+    static constexpr Offer offers[] = {
+        {workspace::kFolderStatisticsSetup, res::IDR_STATISTICS_SETUP, "Run Statistics",
+         "No statistics setup is open. Running the statistics needs a statistics setup (File > New, "
+         "Statistics Setup).\nDo you want to create a new statistics setup now?"},
+        {workspace::kFolderProtocolChecker, res::IDR_PROTOCOL_CHECKER, "Run Protocol Checker",
+         "No protocol checker setup is open. Running the protocol checker needs a protocol checker setup "
+         "(File > New, Protocol Checker).\nDo you want to create a new protocol checker setup now?"},
+    };
+    const auto offer = std::find_if(std::begin(offers), std::end(offers), [folder](const Offer& o) { return o.folder == folder; });
+    const QTreeWidgetItem* item = workSpace_ ? workSpace_->FolderItem(folder) : nullptr;
+    if (offer == std::end(offers) || !item || item->childCount() > 0)
+        return false;
+    if (uikit::MessageBox(offer->text, offer->caption, uikit::MB_YESNO | uikit::MB_ICONQUESTION, this) != uikit::IDYES)
+        return true;
+    // The question's loop may have brought a board or a set-up of the kind:
+    // a new document is still what the user asked for.
+    if (uikit::DocTemplate* setups = app_.GetDocTemplate(offer->templateId); setups && !app_.IsPlaceholderType(offer->templateId))
+        setups->OpenDocumentFile({});
+    return true;
+}
+
 uikit::View* CMainFrame::ChooseRunView(int folder, int runType)
 {
     if (!workSpace_)
@@ -262,6 +297,8 @@ uikit::View* CMainFrame::ChooseRunView(int folder, int runType)
                                                          : workSpace_->GetRunEnabledStatisticsSetupDoc();
     };
     auto ask = [this, folder] {
+        if (OfferNewRunSetup(folder))
+            return false;
         if (folder == workspace::kFolderProtocolChecker) {
             workspace::CSelectBatRunDlg dialog(*workSpace_, this);
             return uikit::RunModal(dialog) == QDialog::Accepted;

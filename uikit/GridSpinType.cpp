@@ -11,6 +11,12 @@ namespace uikit {
 
 void GridSpinType::OnDraw(QPainter* painter, const QRect& rect, int col, std::int32_t row, GridCell* cell, bool selected, bool current)
 {
+    // Style 512: the arrows show on the current cell only, the others show
+    // their value alone.
+    if (!current && (cell->GetCellTypeEx() & kButtonOnCurrentOnly)) {
+        DrawPlain(painter, rect, cell, selected, rect);
+        return;
+    }
     DrawPlain(painter, rect, cell, selected, rect.adjusted(0, 0, -ButtonWidth(), 0));
     const int left = rect.right() - ButtonWidth() + 1;
     const int middle = rect.top() + rect.height() / 2;

@@ -523,6 +523,13 @@ void CStatisticsControlView::resizeEvent(QResizeEvent* event)
 
 QSize CStatisticsControlView::minimumSizeHint() const { return minimumSize(); }
 
+// As high as the counting mask of this bus needs to show whole.
+QSize CStatisticsControlView::sizeHint() const
+{
+    const QMargins m = layout() ? layout()->contentsMargins() : QMargins();
+    return {QWidget::sizeHint().width(), maskGroup_->sizeHint().height() + m.top() + m.bottom()};
+}
+
 std::string CStatisticsControlView::PrintHeading() const
 {
     const std::string name = !doc_ ? std::string() : doc_->GetPathName().empty() ? doc_->GetTitle() : doc_->GetPathName();

@@ -96,6 +96,7 @@ public:
     QCheckBox* WideBox() const { return wide_; }
     QGroupBox* AddressGroup() const { return addressGroup_; }
     QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
 
     // The mask handlers (also reached through the controls' signals).
     void OnAddressChanged();

@@ -93,6 +93,9 @@ CStatisticsDisplayElementDlg::CStatisticsDisplayElementDlg(const CStatisticsChar
     auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     right->addWidget(box, 7, 0, 1, 2);
     layout->addLayout(right, 2);
+    // Never narrower than the operator and edit buttons in one row need,
+    // also where the first size is capped to a small screen.
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
     connect(box, &QDialogButtonBox::accepted, this, &CStatisticsDisplayElementDlg::accept);
     connect(box, &QDialogButtonBox::rejected, this, &CStatisticsDisplayElementDlg::reject);
     connect(addNumber_, &QPushButton::clicked, this, [this] { OnAddNumber(); });

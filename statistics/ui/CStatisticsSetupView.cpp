@@ -30,7 +30,10 @@
 #include <QPrinter>
 #include <QResizeEvent>
 #include <QSplitter>
+#include <QTabBar>
 #include <QTabWidget>
+
+#include <algorithm>
 
 namespace {
 // A default template that cannot be read is reported once per program run.
@@ -192,12 +195,17 @@ void CStatisticsSetupView::LayOut()
     else
         child->setGeometry(0, 0, cx, cy);
     child->show();
-    // The three panes share the first height a third each.
+    // The three panes share the first height a third each, except that the
+    // chart definitions get the height their counting mask needs (up to half
+    // of the window) so that its fields and radio buttons show whole.
     if (!sized_ && cy > 0) {
         sized_ = true;
+        const int tabBar = tabs_ ? tabs_->tabBar()->sizeHint().height() : 0;
         for (Page& p : pages_) {
-            const int h = cy * 5 / 15;
-            p.splitter->setSizes({h, h, h});
+            const int room = std::max(0, cy - tabBar - 2 * p.splitter->handleWidth());
+            const int charts = std::min(std::max(room / 3, p.charts->sizeHint().height()), room / 2);
+            const int h = (room - charts) / 2;
+            p.splitter->setSizes({h, room - charts - h, charts});
         }
     }
 }

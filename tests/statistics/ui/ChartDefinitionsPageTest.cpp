@@ -278,7 +278,8 @@ TEST_F(ChartDefinitionsPageTest, RequesterIdAndPcieDirection) {
 }
 
 // At the default size of the program's windows (a 1600 x 1000 screen) the
-// counting mask of every bus shows its fields and buttons whole.
+// counting mask of every bus shows its fields and buttons whole: none narrower
+// than its text, none cut by the row of the window that holds it.
 TEST_F(ChartDefinitionsPageTest, TheCountingMaskShowsItsControlsWholeAtTheDefaultSize) {
     Frame()->resize(1600, 1000);
     Frame()->show();
@@ -811,3 +812,4 @@ TEST_F(CustomizeChartTest, DisplayElementDialogBuildsAndChecksTheEquation) {
 }
 
 } // namespace
+

@@ -16,6 +16,10 @@
 #include "setup/CEventPattern.h"
 #include "setup/ui/CInsertEventDlg.h"
 #include "setup/ui/CRenameEventDlg.h"
+#include "setup/ui/CEventGrid.h"
+#include "setup/ui/CEventView.h"
+#include "setup/ui/CSetupDoc.h"
+#include "setup/ui/CSetupView.h"
 #include "statistics/model/CStatisticsEventCounter.h"
 #include "statistics/model/CStatisticsEventPatternInterface.h"
 #include "statistics/model/CStatisticsSetupInterface.h"
@@ -1135,6 +1139,81 @@ TEST_F(StatisticsPacketEditorTest, DirectionSpinsCellCopiesAndRefusedColumnData)
     EXPECT_EQ(Event(0)->GetField(1)->GetText(0), "xx");
     EXPECT_FALSE(doc->IsModified());
     EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+}
+
+} // namespace events_page
+namespace events_page {
+
+// The CmdDWORD cells of a PCI-X event table, read from their pixels: the
+// spin arrows show on the current cell only, beside its value (no ink of the
+// value under them); the other cells show their value alone.
+void ExpectSpinArrowsBesideTheValue(uikit::GridCtrl* grid, int col)
+{
+    grid->GotoCell(col, 2);
+    grid->ClearSelections();
+    grid->repaint();
+    const QImage image = grid->viewport()->grab().toImage();
+    const QColor button = QApplication::palette().color(QPalette::Button);
+    const QRgb white = grid->viewport()->palette().color(QPalette::Base).rgb();
+    for (int row = 1; row <= 3; ++row) {
+        SCOPED_TRACE(row);
+        QRect rect;
+        grid->GetCellRect(col, row, &rect);
+        ASSERT_TRUE(image.rect().contains(rect));
+        int buttonLeft = rect.right() + 1, inkLeft = rect.right() + 1, inkRight = -1;
+        for (int y = rect.top() + 1; y < rect.bottom(); ++y)
+            for (int x = rect.left() + 1; x < rect.right(); ++x)
+                if (image.pixel(x, y) == button.rgb())
+                    buttonLeft = std::min(buttonLeft, x);
+        // The value's ink: dark pixels left of the buttons (the arrows' own
+        // black lies inside them).
+        for (int y = rect.top() + 1; y < rect.bottom(); ++y)
+            for (int x = rect.left() + 1; x < buttonLeft; ++x)
+                if (image.pixel(x, y) != white && qGray(image.pixel(x, y)) < 128)
+                    inkLeft = std::min(inkLeft, x), inkRight = std::max(inkRight, x);
+        EXPECT_GE(inkRight, 0) << "no value drawn";
+        // The value's text rectangle: from its first ink, as wide as the
+        // text is in the cell's font.
+        uikit::GridCell cell;
+        grid->GetCell(col, row, &cell);
+        const QFontMetrics metrics(cell.GetFont() ? *cell.GetFont() : grid->font());
+        const int textRight = inkLeft + metrics.horizontalAdvance(cell.GetText());
+        if (row == 2) {
+            EXPECT_LE(buttonLeft, rect.right()) << "no arrows on the current cell";
+            EXPECT_LT(textRight, buttonLeft) << "the value runs under the arrows";
+        } else {
+            EXPECT_GT(buttonLeft, rect.right()) << "arrows on a cell that is not current";
+        }
+    }
+}
+
+TEST_F(StatisticsEventsPageTest, SpinArrowsOfCmdDwordShowBesideTheValueOfTheCurrentCellOnly) {
+    Frame()->resize(1600, 1000);
+    Frame()->show();
+    ASSERT_NE(FileNew(1), nullptr);   // PCI-X
+    view->window()->show();
+    QApplication::processEvents();
+    {
+        SCOPED_TRACE("statistics setup");
+        const int dword = Column("CmdDWORD");
+        ASSERT_GE(dword, 0);
+        ExpectSpinArrowsBesideTheValue(grid, dword);
+    }
+    // The analyzer setup that the program opened for the PCI-X board.
+    const std::vector<CSetupDoc*> setups = DocumentsOf<CSetupDoc>(res::IDR_SETUP);
+    ASSERT_FALSE(setups.empty());
+    CSetupView* setupView = setups.back()->GetSetupView();
+    ASSERT_NE(setupView, nullptr);
+    setupView->window()->show();
+    setupView->window()->raise();
+    QApplication::processEvents();
+    CEventPatternInterface* fields = setups.back()->GetEventPatternInterface();
+    int dword = -1;
+    for (int c = 0; c < fields->GetFieldCount(0, 0); ++c)
+        if (fields->GetFieldDisplayName(0, 0, c) == "CmdDWORD") dword = c;
+    ASSERT_GE(dword, 0);
+    SCOPED_TRACE("analyzer setup");
+    ExpectSpinArrowsBesideTheValue(setupView->GetEventView(0)->GetGrid(), dword);
 }
 
 } // namespace events_page

@@ -25,6 +25,23 @@ inline QString ShownText(QString text)
     return text;
 }
 
+// Whether every parent up to root (a scroll area's viewport among them)
+// shows the whole of w: a control that its parent cuts is as cut as one
+// narrower than its text.
+inline bool ShownWhole(const QWidget* w, const QWidget* root)
+{
+    QRect rect = w->rect();
+    for (const QWidget* at = w; at && at != root; at = at->parentWidget()) {
+        const QWidget* parent = at->parentWidget();
+        if (!parent)
+            break;
+        rect.translate(at->pos());
+        if (!parent->rect().contains(rect))
+            return false;
+    }
+    return true;
+}
+
 inline std::vector<std::string> CutControls(const QWidget* root)
 {
     std::vector<std::string> cut;
@@ -35,6 +52,11 @@ inline std::vector<std::string> CutControls(const QWidget* root)
         if (!w->isVisibleTo(root))
             continue;
         const QFontMetrics metrics(w->font());
+        if (!ShownWhole(w, root) && (qobject_cast<const QLabel*>(w) || qobject_cast<const QAbstractButton*>(w) ||
+                                     qobject_cast<const QLineEdit*>(w)))
+            cut.push_back(name(w, qobject_cast<const QLineEdit*>(w) ? qobject_cast<const QLineEdit*>(w)->text()
+                                  : qobject_cast<const QLabel*>(w) ? qobject_cast<const QLabel*>(w)->text()
+                                  : qobject_cast<const QAbstractButton*>(w)->text()) + " hidden in part by a parent");
         if (const auto* label = qobject_cast<const QLabel*>(w)) {
             const QString text = label->text();
             if (text.isEmpty() || label->wordWrap() || label->textFormat() == Qt::RichText)

@@ -44,6 +44,7 @@
 #include "uikit/MdiChildFrame.h"
 #include "uikit/MessageBox.h"
 #include "uikit/View.h"
+#include "uikit/WindowSize.h"
 
 #include <algorithm>
 #include <QApplication>
@@ -470,9 +471,12 @@ void CMainFrame::OpenSavedTrace(uikit::DocTemplate& docTemplate, const std::stri
     uikit::MdiChildFrame* old = nullptr;
     for (uikit::MdiChildFrame* child : ChildFrames())
         if (current && child->GetDocument() == current) old = child;
-    // A minimised window's rectangle is no place for a window: the file then
-    // opens where a new window opens.
-    const QRect place = old && !old->isMinimized() ? old->geometry() : QRect();
+    // A minimised window's rectangle, or a sliver of a window (tiled among
+    // many), is no place for a window: the file then opens where a new
+    // window opens.
+    const QRect oldPlace = old && !old->isMinimized() ? old->geometry() : QRect();
+    const QSize smallest = uikit::SmallestWindow();
+    const QRect place = oldPlace.width() >= smallest.width() && oldPlace.height() >= smallest.height() ? oldPlace : QRect();
     const bool maximized = old && old->isMaximized();
     // Opening may ask (a file it cannot read): the current trace may go meanwhile.
     const uikit::DocumentGuard stillThere(current);

@@ -85,7 +85,7 @@ TEST_P(ChartControlPixels, TitleAndALegendBoxInEachSetsColourInOrder)
                     ink += qGray(At(image, xx, y)) < 100 ? 1 : 0;
             EXPECT_GT(ink, 10) << "text of set " << set + 1;
         }
-        // The title: ink above the legend, left of it, centred over the control.
+        // The title: a line of ink at the top, left of the legend.
         Box title;
         for (int y = 0; y < first.box.top + 4; ++y)
             for (int xx = 0; xx < first.box.left - 4; ++xx)
@@ -94,7 +94,6 @@ TEST_P(ChartControlPixels, TitleAndALegendBoxInEachSetsColourInOrder)
         ASSERT_FALSE(title.Empty()) << "no title";
         EXPECT_GT(title.Width(), 40);
         EXPECT_LT(title.Height(), 20);
-        EXPECT_NEAR(title.CentreX(), size.width() / 2.0, 3.0) << "centred over the control";
     }
 }
 

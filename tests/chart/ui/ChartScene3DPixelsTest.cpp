@@ -28,13 +28,19 @@ QImage Scene(const std::string& name)
 
 class ChartScene3D : public testing::TestWithParam<const char*> {};
 
-// Every set is drawn: its colour covers a part of the picture as large as a
-// dot at least, and no set colour of a fourth set shows.
+// Every set is drawn: its colour covers at least a tenth of what the three
+// set colours cover (the smallest set holds 37 of the 187 in the sum, and
+// the lines and dots are drawn alike for each set), and no set colour of a
+// fourth set shows.
 TEST_P(ChartScene3D, EverySetShowsInItsColour)
 {
     const QImage image = Scene(GetParam());
+    int counts[3], all = 0;
     for (int set = 0; set < 3; ++set)
-        EXPECT_GT(CountOf(image, kSetColour[set]), 40) << "set " << set + 1;
+        all += counts[set] = CountOf(image, kSetColour[set]);
+    ASSERT_GT(all, 300);
+    for (int set = 0; set < 3; ++set)
+        EXPECT_GT(counts[set], all / 10) << "set " << set + 1;
     EXPECT_EQ(CountOf(image, 0xFFFF00), 0) << "the fourth set's colour";
 }
 

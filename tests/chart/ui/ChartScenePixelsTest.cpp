@@ -35,10 +35,9 @@ Box PlotFrame(const QImage& image)
 {
     Box frame;
     for (int y = 0; y < image.height(); ++y)
-        for (const PixelRun& r : RunsOf(RunsAcross(image, y), kBlack, image.width() / 2)) {
+        if (!RunsOf(RunsAcross(image, y), kBlack, image.width() / 2).empty()) {
             frame.top = std::min(frame.top, y);
             frame.bottom = std::max(frame.bottom, y);
-            (void)r;
         }
     for (int x = 0; x < image.width(); ++x)
         if (!RunsOf(RunsDown(image, x), kBlack, image.height() / 2).empty()) {

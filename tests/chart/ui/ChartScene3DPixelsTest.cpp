@@ -50,13 +50,16 @@ INSTANTIATE_TEST_SUITE_P(Previews, ChartScene3D,
                                          "preview_xpie3d", "columns"),
                          [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
-// The front faces of set 3's columns (the nearest row, all at one depth):
+// The front faces of set 3's columns (the nearest row, all at one depth)
+// in the 3-D column preview:
 // the blue areas at least 30 pixels wide and 15 high (the tops and sides are
 // thinner), left to right, as high as 3, 5, 9, 17 and 3 on one scale that
 // starts below the floor's edge by the same few pixels for each.
-TEST(ChartScene3DPixels, FrontColumnsStandAsHighAsTheirValues)
+class ChartSceneFrontColumns : public testing::TestWithParam<const char*> {};
+
+TEST_P(ChartSceneFrontColumns, StandAsHighAsTheirValues)
 {
-    const QImage image = Scene("preview_column3d");
+    const QImage image = Scene(GetParam());
     std::vector<Component> faces;
     for (const Component& c : ComponentsOf(image, kSetColour[2], 20))
         if (c.box.Width() >= 30 && c.box.Height() >= 15)
@@ -73,5 +76,8 @@ TEST(ChartScene3DPixels, FrontColumnsStandAsHighAsTheirValues)
         EXPECT_NEAR(faces[i].box.Width(), faces[0].box.Width(), 2) << "value " << i + 1;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Columns, ChartSceneFrontColumns, testing::Values("preview_column3d"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 } // namespace

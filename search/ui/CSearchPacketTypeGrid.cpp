@@ -115,6 +115,29 @@ int CSearchPacketTypeGrid::OnCanMove(int, std::int32_t, int newCol, std::int32_t
     return cell.GetText().isEmpty() ? 0 : 1;
 }
 
+QRect CSearchPacketTypeGrid::PictureRect(const QRect& cell)
+{
+    // The kit draws a cell's picture at the left margin, centred in height.
+    constexpr int kBox = 13;
+    return QRect(cell.left() + kCellMargin, cell.top() + (cell.height() - kBox) / 2, kBox, kBox);
+}
+
+void CSearchPacketTypeGrid::OnLClicked(int col, std::int32_t row, int updn, const QRect& rect, const QPoint& point,
+                                       int)
+{
+    // A press on the box ticks it as a check box does (the second press of
+    // a double click is the double click's, which toggles too).
+    if (updn == 1 && states_.HasPicture(col, row) && PictureRect(rect).contains(point))
+        ChangeCellState(col, row, CPacketTypeStates::kToggle);
+}
+
+void CSearchPacketTypeGrid::OnTH_LClicked(int col, std::int32_t, int updn, const QRect& rect, const QPoint& point,
+                                          int)
+{
+    if (updn == 1 && states_.HasPicture(col, -1) && PictureRect(rect).contains(point))
+        ChangeCellState(col, -1, CPacketTypeStates::kToggle);
+}
+
 void CSearchPacketTypeGrid::OnDClicked(int col, std::int32_t row, const QRect&, const QPoint&, int)
 {
     ChangeCellState(col, row, CPacketTypeStates::kToggle);

@@ -1,8 +1,9 @@
 #pragma once
 // The check-box grid of the packet-type search page: one column per packet
 // class headed by the class, one cell per type, each a tri-state check box
-// drawn as a picture. A double click on a cell or a heading and the space
-// key toggle; every change is reported (code -151, column, row, state).
+// drawn as a picture. A click on the picture, a double click on a cell or a
+// heading and the space key toggle; every change is reported (code -151,
+// column, row, state).
 
 #include "search/CPacketTypeStates.h"
 #include "uikit/GridCtrl.h"
@@ -40,7 +41,13 @@ public:
     // The same for any of the small kit grids (the search grid too).
     static void FitRowHeightToFont(uikit::GridCtrl& grid);
 
+    // Where a cell's (or heading's) picture stands inside the cell's rectangle.
+    static QRect PictureRect(const QRect& cell);
+
     int OnCanMove(int oldCol, std::int32_t oldRow, int newCol, std::int32_t newRow) override;
+    void OnLClicked(int col, std::int32_t row, int updn, const QRect& rect, const QPoint& point, int processed) override;
+    void OnTH_LClicked(int col, std::int32_t row, int updn, const QRect& rect, const QPoint& point,
+                       int processed) override;
     void OnDClicked(int col, std::int32_t row, const QRect& rect, const QPoint& point, int processed) override;
     void OnTH_DClicked(int col, std::int32_t row, const QRect& rect, const QPoint& point, int processed) override;
     void OnKeyDown(int* key, int processed) override;

@@ -15,6 +15,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QMenu>
@@ -60,6 +61,8 @@ constexpr PopupItem kPopupItems[] = {
     {kCmdFieldProperties, "Field Propertie&s..."},
 };
 
+constexpr int kShownPatterns = 4;
+
 constexpr const char* kSaveAllQuestion =
     "Do you want to save the search pattern for all busses, sampling modes and view types?\n"
     "If no, only the current search pattern will be saved.";
@@ -74,6 +77,10 @@ CSearchPropPg::CSearchPropPg(CSearchSheetHost host, QWidget* parent)
     packets_ = new CSearchPacketCtrl(this);
     // Created now: the layout then sizes its grid and scroll bars with it.
     packets_->CreateControl(QRect(0, 0, 50, 50));
+    // Room for a few patterns (a name and a value line each, and a gap): shown
+    // in the grid's place, the editor is never squeezed to one row.
+    const int line = QFontMetrics(packets_->font()).height();
+    packets_->setMinimumHeight(kShownPatterns * (3 * line + 4));
     layout->addWidget(packets_, 1);
     packets_->hide();
     auto* row = new QHBoxLayout;

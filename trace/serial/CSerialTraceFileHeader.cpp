@@ -171,9 +171,22 @@ bool CSerialTraceFileHeader::CheckLayout(std::uint64_t fileSize, std::string& er
 {
     if (!CheckLayout(error))
         return false;
-    if (GetTailOffset() > fileSize) {
+    if (GetTailOffset() <= fileSize)
+        return true;
+    // Past the end of the file: a field that disagrees with the others was
+    // damaged; with every field agreeing the file was cut short. A packet
+    // record holds 10 to 10,350 bytes, a block at least one packet.
+    const std::uint32_t packets = GetPacketCount();
+    const std::uint32_t blocks = GetBlockTableSize();
+    const std::uint32_t data = GetTraceDataSize();
+    const auto length = static_cast<unsigned long long>(fileSize);
+    if (blocks > packets)
+        error = plat::Format(serialfile::kBlockCountFormat, blocks, packets, length);
+    else if (std::uint64_t(packets) * serialfile::kPacketRecordHead > data)
+        error = plat::Format(serialfile::kPacketCountFormat, GetLastSavedPacket(), GetFirstSavedPacket(), data, length);
+    else if (data > std::uint64_t(packets) * serialfile::kMaxPacketRecord)
+        error = plat::Format(serialfile::kTraceDataSizeFormat, data, packets, length);
+    else
         error = serialfile::kTruncatedText;
-        return false;
-    }
-    return true;
+    return false;
 }

@@ -38,7 +38,9 @@ public:
     // packets with blocks and blocks with packets. False with the text.
     bool CheckLayout(std::string& error) const;
     // The layout against the file: the above, and every table and the tail
-    // inside fileSize.
+    // inside fileSize; tables past it are a damaged field when the block
+    // table size, the saved packets and the trace data size disagree (named
+    // with its value), else a file cut short (kTruncatedText).
     bool CheckLayout(std::uint64_t fileSize, std::string& error) const;
 
     const std::string& GetErrorText() const { return error_; }

@@ -120,6 +120,18 @@ inline constexpr const char* kBlockTableText =
 inline constexpr const char* kLaneLinesText =
     "The trace file is damaged: a block has more lane-view lines than a lane buffer holds";
 inline constexpr const char* kBookmarkSetsText = "The trace file is damaged: it holds more than 5 bookmark sets";
+// A header field that sends the tables past the end of the file and does
+// not agree with the other fields (a file cut short agrees with itself and
+// keeps kTruncatedText): the field, its value and the file's length.
+inline constexpr const char* kBlockCountFormat =
+    "The trace file is damaged: its block table size is %u, more blocks than its %u packets fill, and its "
+    "tables would end past the file's %llu bytes";
+inline constexpr const char* kPacketCountFormat =
+    "The trace file is damaged: its last saved packet is %u (the first %u), more packets than its %u bytes of "
+    "trace data hold, and its tables would end past the file's %llu bytes";
+inline constexpr const char* kTraceDataSizeFormat =
+    "The trace file is damaged: its trace data size is %u, more bytes than the records of its %u packets fill, "
+    "and its tables would start past the file's %llu bytes";
 inline constexpr const char* kPacketOffsetText = "The trace file is damaged: a packet record lies outside its data";
 inline constexpr const char* kPacketLengthText = "The trace file is damaged: a packet record is too long";
 

@@ -9,10 +9,14 @@
 #include "uikit/GridCell.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using searchpacket::CPacketTypeStates;
 
@@ -110,4 +114,79 @@ TEST(SearchPacketTypeGrid, RowHeightFitsFontAndClearEmpties)
     EXPECT_EQ(f.grid.GetNumberCols(), 0);
     EXPECT_EQ(f.grid.GetNumberRows(), 0);
     EXPECT_EQ(f.grid.GetCellState(0, 0), 0);
+}
+
+namespace {
+
+// Where the grid painted the box of a cell: the columns and rows of the
+// cell's image holding a straight line of 11 pixels or more in the box's
+// border colours (the text's antialiased greys make no such lines).
+QRect PaintedBox(CSearchPacketTypeGrid& grid, int col, int row)
+{
+    QRect cell;
+    if (grid.GetCellRect(col, row, &cell) != 0)
+        return {};
+    const QImage image = grid.viewport()->grab().toImage();
+    const qreal scale = image.devicePixelRatio();
+    auto border = [&](int x, int y) {
+        const QColor c = image.pixelColor(int(x * scale), int(y * scale));
+        return c == QColor(0x40, 0x40, 0x40) || c == QColor(0xA0, 0xA0, 0xA0);
+    };
+    auto longestRun = [&](int from, int to, const auto& at) {
+        int best = 0, run = 0;
+        for (int i = from; i <= to; ++i) {
+            run = at(i) ? run + 1 : 0;
+            best = std::max(best, run);
+        }
+        return best;
+    };
+    int left = -1, right = -1, top = -1, bottom = -1;
+    for (int x = cell.left(); x <= cell.right(); ++x)
+        if (longestRun(cell.top(), cell.bottom(), [&](int y) { return border(x, y); }) >= 11) {
+            if (left < 0)
+                left = x;
+            right = x;
+        }
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        if (longestRun(cell.left(), cell.right(), [&](int x) { return border(x, y); }) >= 11) {
+            if (top < 0)
+                top = y;
+            bottom = y;
+        }
+    if (left < 0 || top < 0)
+        return {};
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+} // namespace
+
+TEST(SearchPacketTypeGrid, ClickOnTheBoxTogglesAndOnTheTextDoesNot)
+{
+    Fixture f;
+    // MWr (unchecked): a click on its box ticks it, a second clears it.
+    const QRect box = PaintedBox(f.grid, 0, 1);
+    ASSERT_FALSE(box.isEmpty());
+    QTest::mouseClick(f.grid.viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
+    EXPECT_EQ(f.grid.GetCellState(0, 1), 2);
+    ASSERT_EQ(f.notices.size(), 2u) << "MWr and the heading, now all checked";
+    EXPECT_EQ(f.grid.GetCellState(0, -1), 2);
+    QTest::mouseClick(f.grid.viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
+    EXPECT_EQ(f.grid.GetCellState(0, 1), 1);
+    // A click on the name only selects the cell.
+    QRect cell;
+    ASSERT_EQ(f.grid.GetCellRect(0, 1, &cell), 0);
+    f.notices.clear();
+    QTest::mouseClick(f.grid.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(box.right() + 12, box.center().y()));
+    EXPECT_TRUE(f.notices.empty());
+    EXPECT_EQ(f.grid.GetCellState(0, 1), 1);
+    // The heading's box toggles its column; a disabled cell's box stays.
+    const QRect heading = PaintedBox(f.grid, 0, -1);
+    ASSERT_FALSE(heading.isEmpty());
+    QTest::mouseClick(f.grid.viewport(), Qt::LeftButton, Qt::NoModifier, heading.center());
+    EXPECT_EQ(f.Column0(), (std::vector<int>{2, 2, 2, 7}));
+    const QRect disabled = PaintedBox(f.grid, 0, 2);
+    ASSERT_FALSE(disabled.isEmpty());
+    f.notices.clear();
+    QTest::mouseClick(f.grid.viewport(), Qt::LeftButton, Qt::NoModifier, disabled.center());
+    EXPECT_TRUE(f.notices.empty());
 }

@@ -90,10 +90,6 @@ TEST_F(SerialTraceFileBadInputTest, HeaderAndTableRefusals)
         {"link width 12", [](auto& t) { t.linkWidth = 12; }, "<opened>"},
         {"link width 32", [](auto& t) { t.linkWidth = 32; }, "<opened>"},
         {"last below first - 1", [](auto& t) { t.lastSaved = 28; }, kInvalid},
-        {"more packets than the file holds", [](auto& t) { t.lastSaved = 30 + 1000000; }, kTruncated},
-        {"4 G packets", [](auto& t) { t.firstSaved = 0; t.lastSaved = 0xFFFFFFFEu; }, kTruncated},
-        {"more blocks than the file holds", [](auto& t) { t.blockTableSize = 0x10000000u; }, kTruncated},
-        {"data beyond the file", [](auto& t) { t.traceDataSize = 0x7FFFFFFFu; }, kTruncated},
         {"packets without blocks", [](auto& t) { t.blocks.clear(); t.blockTableSize = 0; }, serialfile::kBlockTableText},
         {"blocks not ascending", [](auto& t) { t.blocks[1].lastPacket = t.blocks[0].lastPacket; }, serialfile::kBlockTableText},
         {"first block before the first packet", [](auto& t) { t.blocks[0].lastPacket = 29; }, serialfile::kBlockTableText},
@@ -115,6 +111,60 @@ TEST_F(SerialTraceFileBadInputTest, HeaderAndTableRefusals)
     qbtest::GoldenSerialTrace t = golden_;
     t.blocks[0].laneLines = 69632;
     EXPECT_EQ(OpenError(t), "<opened>");
+}
+
+// A full-length file whose header field was overwritten sends the tables
+// past the file's end; the field that disagrees with the others is named
+// with its value. A file cut short agrees with itself and stays
+// "incomplete" (CutsAtEveryBoundaryAndInTheTail).
+TEST_F(SerialTraceFileBadInputTest, FullLengthFileWithADamagedFieldNamesTheField)
+{
+    const std::string length = std::to_string(bytes_.size());
+    const std::string ends = ", and its tables would end past the file's " + length + " bytes";
+    // The golden trace: first saved packet 30.
+    const auto packets = static_cast<std::uint32_t>(golden_.packets.size());
+    const std::string n = std::to_string(packets);
+    const std::string data = std::to_string(qbtest::GoldenSerialDataSize(golden_));
+    struct Case {
+        const char* name;
+        std::uint32_t offset;   // of the header field overwritten
+        std::uint32_t value;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"last saved packet 1,000,030", 69, 30 + 1000000,
+         "The trace file is damaged: its last saved packet is 1000030 (the first 30), more packets than its " + data +
+             " bytes of trace data hold" + ends},
+        {"last saved packet 0xFFFFFFFE", 69, 0xFFFFFFFEu,
+         "The trace file is damaged: its last saved packet is 4294967294 (the first 30), more packets than its " +
+             data + " bytes of trace data hold" + ends},
+        {"last saved packet 0x00FF0000", 69, 0x00FF0000u,
+         "The trace file is damaged: its last saved packet is 16711680 (the first 30), more packets than its " +
+             data + " bytes of trace data hold" + ends},
+        {"block table size 0x10000000", 217, 0x10000000u,
+         "The trace file is damaged: its block table size is 268435456, more blocks than its " + n + " packets fill" + ends},
+        {"block table size 1000", 217, 1000,
+         "The trace file is damaged: its block table size is 1000, more blocks than its " + n + " packets fill" + ends},
+        {"trace data size 0x7FFFFFFF", 29, 0x7FFFFFFFu,
+         "The trace file is damaged: its trace data size is 2147483647, more bytes than the records of its " + n + " packets "
+         "fill, and its tables would start past the file's " + length + " bytes"},
+        {"trace data size 0xFFFFFFFF", 29, 0xFFFFFFFFu,
+         "The trace file is damaged: its trace data size is 4294967295, more bytes than the records of its " + n + " packets "
+         "fill, and its tables would start past the file's " + length + " bytes"},
+        // Fields that agree with the others but not with the file: a cut
+        // cannot be told from them, and the text stays.
+        {"trace data size a little larger", 29, qbtest::GoldenSerialDataSize(golden_) + std::uint32_t(bytes_.size()),
+         kTruncated},
+    };
+    ASSERT_EQ(golden_.firstSaved, 30u);
+    ASSERT_FALSE(golden_.lastSaved.has_value());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes bytes = bytes_;
+        qbtest::golden::Put32(bytes, c.offset, c.value);
+        EXPECT_EQ(bytes.size(), bytes_.size());
+        EXPECT_EQ(OpenError(bytes), c.text);
+    }
 }
 
 TEST_F(SerialTraceFileBadInputTest, CountsClaimingMoreThanTheFile)

@@ -430,6 +430,9 @@ private:
     // The packet display's move to a found packet (its row by the search
     // direction), at once or once its rows are built.
     void GoToFoundPacket(std::int64_t packet);
+    // Moves a modeless dialog (the search sheet) standing over the data
+    // display's row off it, above or below the row.
+    void KeepRowClearOfDialogs(std::int32_t row);
     void OnPacketBuildFinished();
     void StartFilterSearch();
     void ResetClassFilter();

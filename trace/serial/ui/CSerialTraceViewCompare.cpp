@@ -16,6 +16,9 @@
 #include "trace/serial/ui/CTracePacketDataSource.h"
 #include "uikit/MessageBox.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
@@ -268,8 +271,39 @@ void CSerialTraceView::SetFoundPackets(const std::vector<std::uint32_t>* found, 
         return;
     if (packets)
         GoToFoundPacket(foundPackets_.front());
-    else if (target >= 0)
+    else if (target >= 0) {
         grid_->JumpToCell(std::max(grid_->GetCurrentCol(), 0), static_cast<std::int32_t>(target));
+        KeepRowClearOfDialogs(static_cast<std::int32_t>(target));
+    }
+}
+
+void CSerialTraceView::KeepRowClearOfDialogs(std::int32_t row)
+{
+    // The search sheet (a modeless dialog) may stand over the row just found:
+    // it moves above or below the row, where the screen has room for it.
+    QRect cell;
+    if (grid_->GetCellRect(std::max(grid_->GetCurrentCol(), 0), row, &cell) != 0)
+        return;
+    QWidget* port = grid_->viewport();
+    const QRect found(port->mapToGlobal(QPoint(0, cell.top())), QSize(port->width(), cell.height()));
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(w);
+        if (!dialog || !dialog->isVisible() || dialog->isModal() || dialog == window())
+            continue;
+        const QRect frame = dialog->frameGeometry();
+        if (!frame.intersects(found))
+            continue;
+        const QScreen* screen = dialog->screen();
+        const QRect room = screen ? screen->availableGeometry() : QRect();
+        QPoint to = frame.topLeft();
+        if (found.bottom() + 1 + frame.height() <= room.bottom() + 1)
+            to.setY(found.bottom() + 1);
+        else if (found.top() - frame.height() >= room.top())
+            to.setY(found.top() - frame.height());
+        else
+            continue;   // no place on the screen above or below the row
+        dialog->move(to + (dialog->pos() - frame.topLeft()));
+    }
 }
 
 void CSerialTraceView::GoToFoundPacket(std::int64_t packet)

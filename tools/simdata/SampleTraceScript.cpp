@@ -452,7 +452,7 @@ private:
             case 0: VmeCycle(1, false, 0x09, false); break;                                      // single read
             case 1: VmeCycle(1, false, 0x09, true); break;                                       // single write
             case 2: VmeCycle(2 + static_cast<int>(random_.Next(8)), false, 0x0B, false); break;  // block read
-            case 3: VmeCycle(1, true, 0x09, false); break;                                       // bus error
+            case 3: VmeCycle(1, random_.Next(8) == 0, 0x09, false); break;   // a single read; one in eight ends in a bus error
             case 4: {
                 // RETRY* and RESP* both low: no idle clock although nothing else is asserted.
                 VmeSignals r;

@@ -148,8 +148,9 @@ TEST(SampleTraceCount, VmeCountsTheDataTransfersOfTheRecordedCycles)
             EXPECT_EQ(Value(c.lines, "Transfer Rate per Bus Level", "Bytes Transferred"), bytes);
             EXPECT_NEAR(Value(c.lines, "Transfer Rate per Bus Level", "Total"), rate, 0.006);
             EXPECT_NEAR(Value(c.lines, "Transfer Rate per Transfer Type", "Total"), rate, 0.006);
-            EXPECT_NEAR(Value(c.lines, "Block Length Distribution", "Retry/BErr"), 100.0 * double(empty) / double(blocks),
-                        0.006);
+            const double failed = Value(c.lines, "Block Length Distribution", "Retry/BErr");
+            EXPECT_NEAR(failed, 100.0 * double(empty) / double(blocks), 0.006);
+            EXPECT_LT(failed, 10.0) << "a bus where most cycles end well, as the live statistics count it";
             // Within half of the live rate either way.
             EXPECT_GT(rate, live.rate / 2);
             EXPECT_LT(rate, live.rate * 1.5);

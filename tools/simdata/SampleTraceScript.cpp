@@ -365,6 +365,13 @@ private:
         Field("LWORD*", sig.lword, c.sample);
         Field("_D32", sig.d32, c.sample);
         Field("DataValid", sig.dataValid, c.sample);
+        // Nobody requests the bus, interrupts or fails: the request, grant,
+        // interrupt and fail lines stay released (high).
+        OptionalField("BR(3:0)*", 0xF, c.sample);
+        OptionalField("BG(3:0)*", 0xF, c.sample);
+        OptionalField("IRQ[7:1]*", 0x7F, c.sample);
+        OptionalField("ACFAIL*", 1, c.sample);
+        OptionalField("SYSFAIL*", 1, c.sample);
         Field("A[31:0]", sig.address, c.sample);
         Field("D[31:0]", sig.data, c.sample);
         c.tags = tags;
@@ -385,12 +392,14 @@ private:
 
     // One cycle: address phase, then `transfers` data strobes, each
     // acknowledged after up to two wait clocks. am: the address modifier
-    // (A32 data 0x09, A32 block 0x0B); write: a write cycle.
-    void VmeCycle(std::uint32_t marker, int transfers, bool busError, std::uint32_t am, bool write)
+    // (A32 data 0x09, A32 block 0x0B); write: a write cycle. An A32 cycle
+    // has one address phase: its marker is the first ("APh"), which state
+    // sampling records in its one address-phase bit.
+    void VmeCycle(int transfers, bool busError, std::uint32_t am, bool write)
     {
         VmeSignals a;
         a.as = 0;
-        a.marker = marker;
+        a.marker = 1;
         a.am = am;
         a.write = write ? 0 : 1;
         a.lword = 0;
@@ -440,10 +449,10 @@ private:
         VmeIdle(3);
         while (!Full()) {
             switch (random_.Next(7)) {
-            case 0: VmeCycle(1, 1, false, 0x09, false); break;                                      // single read
-            case 1: VmeCycle(2, 1, false, 0x09, true); break;                                       // single write
-            case 2: VmeCycle(3, 2 + static_cast<int>(random_.Next(8)), false, 0x0B, false); break;  // block read
-            case 3: VmeCycle(1, 1, true, 0x09, false); break;                                       // bus error
+            case 0: VmeCycle(1, false, 0x09, false); break;                                      // single read
+            case 1: VmeCycle(1, false, 0x09, true); break;                                       // single write
+            case 2: VmeCycle(2 + static_cast<int>(random_.Next(8)), false, 0x0B, false); break;  // block read
+            case 3: VmeCycle(1, random_.Next(8) == 0, 0x09, false); break;   // a single read; one in eight ends in a bus error
             case 4: {
                 // RETRY* and RESP* both low: no idle clock although nothing else is asserted.
                 VmeSignals r;

@@ -312,9 +312,20 @@ void CTraceView::ZoomAround(int steps, int pointer)
         zoom = steps > 0 ? TraceZoomIn(zoom) : TraceZoomOut(zoom);
     if (zoom == before)
         return;
+    // Marker X stays in view when it was: the zoom keeps the line under the
+    // pointer where it is unless that would push X out of the view, and
+    // then turns no further than the view's edge.
+    const std::int32_t x = grid_->Markers().Get(4).line;
+    const bool xShown = x >= 0 && x >= grid_->GetLeftCol() && x <= grid_->GetRightCol();
     const std::int64_t left = TraceZoomAnchoredLeft(grid_->GetLeftCol(), before, zoom, pointer);
     SetZoom(zoom);
     grid_->SetLeftCol(static_cast<int>(std::min<std::int64_t>(left, grid_->GetNumberCols() - 1)));
+    if (xShown) {
+        if (x < grid_->GetLeftCol())
+            grid_->SetLeftCol(x);
+        else if (x >= grid_->GetRightCol())   // the right column may show in part only
+            grid_->SetLeftCol(grid_->GetLeftCol() + (x - grid_->GetRightCol()) + 1);
+    }
     grid_->RedrawAll();
 }
 

@@ -552,10 +552,9 @@ void CMainFrame::SetupFrame() {
 
     mdiClient_->SetWorkSpace(workSpace_);
     if (!mdiClient_->IsAttached()) mdiClient_->SubclassWindow(this);
-    if (p.GetInt(kWorkspaceState, "LoadOnStartup", 1))
-        uikit::RestoreWindowPlacement(*this, p.Store(), p.SectionKey(kWorkspaceState));
-    // The opening size too: a small or scaled screen has less room than it.
-    KeepOnScreen(*this);
+    if (p.GetInt(kWorkspaceState, "LoadOnStartup", 1) &&
+        uikit::RestoreWindowPlacement(*this, p.Store(), p.SectionKey(kWorkspaceState)))
+        KeepOnScreen(*this);
     UpdateCommandUI();
 
     const bool normal = IsNormalStart();

@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -98,6 +99,11 @@ CExerciserCommandInputFormView::CExerciserCommandInputFormView(uikit::Document* 
     list_->setHeaderLabels({QStringLiteral("Command"), QStringLiteral("Description"), QStringLiteral("Parameters"),
                             QStringLiteral("Comments")});
     list_->setFocusPolicy(Qt::NoFocus);
+    // The list shows a few matching commands at the pane's opening size,
+    // whatever the font: its header, three lines and room for the scroll bar.
+    list_->setMinimumHeight(list_->header()->sizeHint().height() + 3 * list_->fontMetrics().height() +
+                            list_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list_) +
+                            2 * list_->frameWidth());
 
     // Enter presses the answer button that has the focus.
     for (QPushButton* b : {prev_, same_, next_, quit_}) b->setAutoDefault(true);

@@ -25,6 +25,10 @@ void CResizableDialog::showEvent(QShowEvent* event)
     if (!initialised_) {
         initialised_ = true;
         OnInitDialog();
+        // The smallest size that shows every control whole: an explicit
+        // minimum (a window's smallest) would otherwise let the layout's
+        // own lapse, and a small or scaled screen cut the controls.
+        setMinimumSize(minimumSize().expandedTo(minimumSizeHint()));
         adjustSize();
         if (widenOnly_) {
             const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();

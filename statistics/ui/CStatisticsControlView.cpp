@@ -35,6 +35,7 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -101,6 +102,14 @@ CStatisticsControlView::CStatisticsControlView(CStatisticsSetupDoc* doc, QWidget
     auto* addrLayout = new QVBoxLayout(addressGroup_);
     address_ = new QLineEdit(addressGroup_);
     address_->setObjectName(QStringLiteral("AddressRange"));
+    {
+        // Room for the widest range, two 64 bit addresses of the widest
+        // digit of the font, and the field's frame.
+        const QFontMetrics metrics(address_->font());
+        int digit = 0;
+        for (const QChar c : QStringLiteral("0123456789ABCDEF")) digit = std::max(digit, metrics.horizontalAdvance(c));
+        address_->setMinimumWidth(32 * digit + metrics.horizontalAdvance(QLatin1Char('-')) + 12);
+    }
     wide_ = new QCheckBox(QStringLiteral("64 Bit"), addressGroup_);
     addrLayout->addWidget(address_);
     addrLayout->addWidget(wide_);

@@ -126,17 +126,19 @@ TEST(CommandIcons, CommandsWithoutAThemeImageShowADrawingOfTheirOwn) {
         ASSERT_NE(uikit::CommandDrawingName(id), nullptr) << "command " << id << " has neither a theme image nor a drawing";
         const QIcon icon = uikit::CommandGlyph(id);
         ++drawn;
+        // The pictures are taken at a device pixel ratio of 1, whatever the
+        // screen's scale, so that a size in pixels is the toolbar's size.
         for (int size : {16, 24}) {
-            const QImage normal = icon.pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32);
+            const QImage normal = icon.pixmap(QSize(size, size), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
             ASSERT_EQ(normal.size(), QSize(size, size)) << id;
             const double share = CoveredShare(normal);
             EXPECT_GT(share, 0.12) << id << " at " << size << " px";
             const QImage disabled =
-                icon.pixmap(QSize(size, size), QIcon::Disabled).toImage().convertToFormat(QImage::Format_ARGB32);
+                icon.pixmap(QSize(size, size), 1.0, QIcon::Disabled).toImage().convertToFormat(QImage::Format_ARGB32);
             EXPECT_NE(disabled, normal) << id;
             EXPECT_LT(MeanSaturation(disabled), MeanSaturation(normal) + 1e-9) << id;
         }
-        const QImage at24 = icon.pixmap(24, 24).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage at24 = icon.pixmap(QSize(24, 24), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
         const QByteArray key(reinterpret_cast<const char*>(at24.constBits()), int(at24.sizeInBytes()));
         auto [it, fresh] = pictures.emplace(key, id);
         EXPECT_TRUE(fresh) << "commands " << it->second << " and " << id << " show the same picture";

@@ -23,9 +23,11 @@
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
+#include <QtMath>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 namespace readable {
@@ -262,16 +264,23 @@ TEST(ReadableToolbar, AnEnabledRunButtonIsColouredAndLooksUnlikeADisabledOne)
     EXPECT_GT(ColouredShare(analyzer), 0.15) << "the enabled Run Analyzer button looks grey";
     EXPECT_GT(ColouredShare(haltAll), 0.15) << "the enabled Halt All button looks grey";
     EXPECT_LT(ColouredShare(allOff), 0.05) << "a disabled button is greyed";
-    // Green for Run, red for Halt.
+    // Green for Run, red for Halt. Hue is an angle and red lies on both
+    // sides of 0 (the edges a scaled screen smooths into the bluish grey are
+    // a red just under 360 degrees), so the mean is taken around the circle.
     const auto hueOf = [](const QImage& image) {
-        long long sum = 0, n = 0;
+        double sumX = 0, sumY = 0;
+        int n = 0;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
                 if (const QColor c = image.pixelColor(x, y); c.hsvSaturation() > 120 && c.value() > 60) {
-                    sum += c.hsvHue();
+                    const double angle = qDegreesToRadians(double(c.hsvHue()));
+                    sumX += std::cos(angle);
+                    sumY += std::sin(angle);
                     ++n;
                 }
-        return n ? static_cast<int>(sum / n) : -1;
+        if (n == 0) return -1;
+        const int degrees = qRound(qRadiansToDegrees(std::atan2(sumY, sumX)));
+        return (degrees + 360) % 360;
     };
     EXPECT_NEAR(hueOf(all), 120, 30);
     const int red = hueOf(haltAll);

@@ -206,6 +206,11 @@ TEST_F(StartUpTest, MainWindowComesBackOnTheScreen) {
     const QRect screen = Frame()->screen()->availableGeometry();
     Frame()->setGeometry(screen.right() - 100, screen.bottom() - 80, screen.width() / 2, screen.height() / 2);
     QApplication::processEvents();
+    // Half the screen, or the window's smallest size where a small or
+    // scaled screen has less room than that.
+    const QSize size = Frame()->size();
+    ASSERT_FALSE(screen.contains(Frame()->geometry()));
+    ASSERT_TRUE(size.width() <= screen.width() && size.height() <= screen.height());
     answer = uikit::IDNO;
     ASSERT_TRUE(ChooseMenu({"File", "Exit"}));
     app->Finish();
@@ -215,7 +220,7 @@ TEST_F(StartUpTest, MainWindowComesBackOnTheScreen) {
     const QRect r = Frame()->geometry();
     EXPECT_TRUE(screen.contains(r)) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height() << " on "
                                     << screen.width() << "x" << screen.height();
-    EXPECT_EQ(r.size(), QSize(screen.width() / 2, screen.height() / 2)) << "its size stays";
+    EXPECT_EQ(r.size(), size) << "its size stays";
 }
 
 TEST_F(StartUpTest, StatusBarServices) {

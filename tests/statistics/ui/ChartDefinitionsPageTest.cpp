@@ -27,6 +27,7 @@
 #include "statistics/ui/CStatisticsSetupView.h"
 #include "model/CModelDefinition.h"
 #include "support/BoardRecord.h"
+#include "support/GridInView.h"
 #include "uikit/ClipboardFormats.h"
 #include "uikit/GridCell.h"
 #include "uikit/GridCheckBoxType.h"
@@ -107,8 +108,11 @@ protected:
         grid->GetCellRect(col, row, &rect);
         return rect;
     }
+    // The cell is brought into view first, as a user scrolls to it.
     static void ClickEllipsis(uikit::GridCtrl* grid, int col, int row) {
-        const QPoint at = uikit::GridEllipsisType::ButtonRect(CellRect(grid, col, row)).center();
+        const QRect cell = qbtest::CellInView(*grid, col, row);
+        ASSERT_FALSE(cell.isEmpty()) << "cell " << col << "," << row << " not shown";
+        const QPoint at = uikit::GridEllipsisType::ButtonRect(cell).center();
         QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, at);
     }

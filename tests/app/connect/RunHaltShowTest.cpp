@@ -19,8 +19,11 @@
 #include "setup/ui/CSetupDoc.h"
 #include "trace/TraceFileFormat.h"
 #include "trace/parallel/ui/CTraceDoc.h"
+#include "trace/parallel/ui/CTraceGrid.h"
+#include "trace/parallel/ui/CTraceView.h"
 #include "trace/ui/CSaveTraceLinesDlg.h"
 #include "uikit/DocTemplate.h"
+#include "uikit/MdiChildFrame.h"
 #include "uikit/StatusBar.h"
 #include "uikit/ToolBar.h"
 
@@ -28,6 +31,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QCheckBox>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
@@ -264,8 +268,7 @@ TEST_F(RunHaltShowTest, CaptureFromANewPciSetupToTheTraceWindow) {
     EXPECT_EQ(Traces().size(), 1u);
 
     // Save As .tra (the text filter) with All in the range dialog exports the
-    // whole trace as the window shows it: the capture's window is a waveform,
-    // which shows every sample, so every sample is a line.
+    // whole trace as the window shows it.
     const std::string text = env.Path("capture");
     uikit::SetFileDialogResponder([text](const uikit::FileDialogRequest&) {
         return uikit::FileDialogResult{true, text, CTraceDoc::kTextFileFilter};
@@ -280,13 +283,22 @@ TEST_F(RunHaltShowTest, CaptureFromANewPciSetupToTheTraceWindow) {
         range->accept();
         return range->result();
     };
+    // The user saves from the trace's first window: a waveform shows (and
+    // exports) every sample, a list one line a group.
+    ASSERT_FALSE(doc->Views().empty());
+    auto* saving = dynamic_cast<CTraceView*>(doc->Views().front());
+    ASSERT_NE(saving, nullptr);
+    Frame()->MdiArea()->setActiveSubWindow(uikit::MdiChildFrame::FrameOf(saving));
+    ASSERT_TRUE(WaitFor([&] { return Frame()->ActiveView() == saving; }));
+    const long expectedLines =
+        static_cast<long>(saving->GetGrid()->IsWaveformView() ? file.Count() : list.GetCount()) + 1;
     ASSERT_TRUE(doc->OnCmdMsg(res::ID_FILE_SAVE_AS));
     EXPECT_EQ(rangeDialogs, 1);
     ASSERT_TRUE(WaitFor([this] { return Log().find("Trace save") != std::string::npos; })) << Log();
     EXPECT_NE(Log().find("Trace saved to " + text + ".tra"), std::string::npos) << Log();
     const std::string exported = plat::ReadFileText(text + ".tra").value_or("");
     EXPECT_EQ(exported.rfind("  Sample ", 0), 0u) << exported.substr(0, 80);
-    EXPECT_EQ(std::count(exported.begin(), exported.end(), '\n'), static_cast<long>(file.Count()) + 1);
+    EXPECT_EQ(std::count(exported.begin(), exported.end(), '\n'), expectedLines);
     doc->OnCloseDocument();
 }
 

@@ -1,7 +1,9 @@
 #include "uikit/PrintJob.h"
 
 #include "platform/Files.h"
+#include "platform/Text.h"
 #include "uikit/GridPrint.h"
+#include "uikit/MessageBox.h"
 
 #include <QEventLoop>
 #include <QPainter>
@@ -400,6 +402,17 @@ void PrintJob::UpdateProgress()
         progress_->setMaximum(std::max(1, pageCount_));
         progress_->setValue(std::min(printed_, std::max(1, pageCount_)));
     }
+}
+
+bool PrintJob::StartOrSay(std::unique_ptr<PrintJob>& job, const QString& output)
+{
+    if (job->Start())
+        return true;
+    const std::string error = job->ErrorText();
+    job.reset();
+    MessageBox(plat::Format("Cannot print to %s\n%s", output.toStdString().c_str(), error.c_str()), "Print",
+               MB_ICONWARNING);
+    return false;
 }
 
 } // namespace uikit

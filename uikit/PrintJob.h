@@ -73,6 +73,9 @@ public:
     // Opens the output and starts; false (ErrorText says why) when the
     // printer or the output file cannot be opened. Nothing runs then.
     bool Start();
+    // Start, and when the job cannot start a box names the output and the
+    // cause ("Cannot print to ...") and the job is dropped.
+    static bool StartOrSay(std::unique_ptr<PrintJob>& job, const QString& output);
     // Ends the job after the page in hand (no file is left).
     void Cancel();
 

@@ -423,13 +423,8 @@ bool CTraceView::BeginPrinting(std::unique_ptr<QPrinter> printer)
     const uikit::PrintSheet sheet = uikit::SheetOf(*printer);
     const QString output = printer->outputFileName();
     printJob_ = std::make_unique<uikit::PrintJob>(std::move(printer), pages, PageDrawer(sheet, pages), this);
-    if (!printJob_->Start()) {
-        const std::string error = printJob_->ErrorText();
-        printJob_.reset();
-        uikit::MessageBox(plat::Format("Cannot print to %s\n%s", output.toStdString().c_str(), error.c_str()),
-                          "Print", uikit::MB_ICONWARNING);
+    if (!uikit::PrintJob::StartOrSay(printJob_, output))
         return false;
-    }
     // Over: the job goes once its signal has returned.
     connect(printJob_.get(), &uikit::PrintJob::finished, this, [this] { printJob_.release()->deleteLater(); });
     EndPrintWithWindow();

@@ -275,13 +275,8 @@ bool CSerialTraceView::BeginPrinting(std::unique_ptr<QPrinter> printer)
         std::move(printer), printPacketDisplay_ ? 0 : printPages_,
         [this, sheet](QPainter& painter, int page) { return PrintPage(painter, sheet, page); }, this);
     printedPages_ = 0;
-    if (!printJob_->Start()) {
-        const std::string error = printJob_->ErrorText();
-        printJob_.reset();
-        uikit::MessageBox(plat::Format("Cannot print to %s\n%s", output.toStdString().c_str(), error.c_str()),
-                          "Print", uikit::MB_ICONWARNING);
+    if (!uikit::PrintJob::StartOrSay(printJob_, output))
         return false;
-    }
     printing_ = true;
     // Over: the job goes once its signal has returned.
     connect(printJob_.get(), &uikit::PrintJob::finished, this, [this] {
